@@ -1,0 +1,1 @@
+// Placeholder until the first library source lands; remove it then.
