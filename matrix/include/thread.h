@@ -1,0 +1,68 @@
+// Thin wrappers around POSIX threads and mutexes.
+#ifndef RGBMATRIX_THREAD_H
+#define RGBMATRIX_THREAD_H
+
+#include <pthread.h>
+#include <stdint.h>
+
+namespace rgb_matrix {
+
+// A thread whose body is the subclass's Run(). The subclass makes Run()
+// return; the destructor only joins.
+class Thread {
+ public:
+  Thread();
+  virtual ~Thread();
+
+  // priority > 0 asks for SCHED_FIFO at that priority; bit i of
+  // affinity_mask pins the thread to CPU core i (0 = no pinning).
+  // REQUIRES: not started yet.
+  virtual void Start(int priority = 0, uint32_t affinity_mask = 0);
+
+  virtual void Run() = 0;
+
+  // Joins the thread if it was started; returns at once otherwise.
+  void WaitStopped();
+
+ private:
+  static void *PthreadCallRun(void *tobject);
+
+  bool started_;
+  pthread_t thread_;
+};
+
+class Mutex {
+ public:
+  Mutex();
+  ~Mutex();
+  void Lock();
+  void Unlock();
+
+  // REQUIRES: the caller holds this mutex.
+  // Negative timeout_ms waits without limit. Returns true when woken by a
+  // signal, false on timeout or failure. A spurious wake-up counts as woken.
+  bool WaitOn(pthread_cond_t *cond, long timeout_ms = -1);
+
+ private:
+  Mutex(const Mutex &) = delete;
+  Mutex &operator=(const Mutex &) = delete;
+
+  pthread_mutex_t mutex_;
+};
+
+// Holds a Mutex for the lifetime of the scope.
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex *m) : mutex_(m) { mutex_->Lock(); }
+  ~MutexLock() { mutex_->Unlock(); }
+
+ private:
+  MutexLock(const MutexLock &) = delete;
+  MutexLock &operator=(const MutexLock &) = delete;
+
+  Mutex *const mutex_;
+};
+
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_THREAD_H

@@ -1,0 +1,175 @@
+// One frame as pre-computed GPIO words in bit planes, and the per-pixel
+// designators that say where each visible pixel lives in them.
+#ifndef RGBMATRIX_FRAMEBUFFER_INTERNAL_H
+#define RGBMATRIX_FRAMEBUFFER_INTERNAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "gpio-bits.h"
+#include "hardware-mapping.h"
+
+namespace rgb_matrix {
+
+class GPIO;
+class PinPulser;
+struct Color;
+
+namespace internal {
+
+class RowAddressSetter;
+
+// Where one visible pixel is stored: its bit-plane-0 word and its colour
+// bits within that word.
+struct PixelDesignator {
+  PixelDesignator() : gpio_word(-1), r_bit(0), g_bit(0), b_bit(0), mask(~0u) {}
+
+  // Word index for plane 0; plane p is at gpio_word + p * columns.
+  // -1: no LED behind this pixel, writes are ignored. 64 bits everywhere so
+  // that large frames index correctly on 32-bit targets too.
+  int64_t gpio_word;
+  gpio_bits_t r_bit;
+  gpio_bits_t g_bit;
+  gpio_bits_t b_bit;
+  gpio_bits_t mask;  // Bits of the word to keep when this pixel is written.
+};
+
+// The width x height grid of designators shared by all framebuffers of a
+// matrix. Pixel mappers build a new one and replace it as a whole.
+class PixelDesignatorMap {
+ public:
+  PixelDesignatorMap(int width, int height, const PixelDesignator &fill_bits);
+  ~PixelDesignatorMap();
+
+  // Null outside the grid.
+  PixelDesignator *get(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+    return buffer_ + (static_cast<size_t>(y) * width_ + x);
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Union of each colour's lines over all chains, for Fill().
+  const PixelDesignator &GetFillColorBits() { return fill_bits_; }
+
+ private:
+  PixelDesignatorMap(const PixelDesignatorMap &) = delete;
+  PixelDesignatorMap &operator=(const PixelDesignatorMap &) = delete;
+
+  const int width_;
+  const int height_;
+  const PixelDesignator fill_bits_;
+  PixelDesignator *const buffer_;
+};
+
+// The output-enable pulser the scan-out lights each plane with; created once
+// by the GPIO bring-up, never freed. Null until then.
+extern PinPulser *sOutputEnablePulser;
+
+class Framebuffer {
+ public:
+  static constexpr int kBitPlanes = 11;
+  static constexpr int kDefaultBitPlanes = 11;
+
+  // `columns` is the total of one chain; `mapper` is the matrix's map slot,
+  // filled here with the default designators if still empty.
+  // REQUIRES: InitHardwareMapping() was called.
+  Framebuffer(int rows, int columns, int parallel, int scan_mode,
+              const char *led_sequence, bool inverse_color,
+              PixelDesignatorMap **mapper);
+  ~Framebuffer();
+
+  // Selects the wiring for the whole process; null or "" is "regular".
+  // Aborts for a name that is not in the table.
+  static void InitHardwareMapping(const char *named_hardware);
+
+  // The line that carries colour `col` ('R', 'G' or 'B') under
+  // led_sequence. Aborts when the sequence lacks the colour.
+  static gpio_bits_t GetGpioFromLedSequence(char col, const char *led_sequence,
+                                            gpio_bits_t default_r,
+                                            gpio_bits_t default_g,
+                                            gpio_bits_t default_b);
+
+  // Once per process: claims the panel lines, creates row_setter_ and
+  // sOutputEnablePulser.
+  static void InitGPIO(GPIO *io, int rows, int parallel,
+                       bool allow_hardware_pulsing, int pwm_lsb_nanoseconds,
+                       int dither_bits, int row_address_type);
+
+  // Configures FM6126A/FM6127 column drivers; nothing for null or "".
+  static void InitializePanels(GPIO *io, const char *panel_type, int columns);
+
+  bool SetPWMBits(uint8_t value);
+  uint8_t pwmbits() { return pwm_bits_; }
+
+  void set_luminance_correct(bool on) { do_luminance_correct_ = on; }
+  bool luminance_correct() const { return do_luminance_correct_; }
+
+  void SetBrightness(uint8_t b) {
+    brightness_ = (b == 0) ? 1 : (b > 100 ? 100 : b);
+  }
+  uint8_t brightness() { return brightness_; }
+
+  // The size of the shared designator map: the visible size.
+  int width() const { return (*shared_mapper_)->width(); }
+  int height() const { return (*shared_mapper_)->height(); }
+
+  void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b);
+  void SetPixels(int x, int y, int width, int height, Color *colors);
+  void Fill(uint8_t r, uint8_t g, uint8_t b);
+  void Clear();
+
+  void Serialize(const char **data, size_t *len) const;
+  bool Deserialize(const char *data, size_t len);
+  void CopyFrom(const Framebuffer *other);
+
+  // Sends the whole frame out once, planes from pwm_low_bit up.
+  // REQUIRES: InitGPIO() has run.
+  void DumpToMatrix(GPIO *io, int pwm_low_bit);
+
+  // Fills *d with the unmapped designator of pixel (x, y).
+  void InitDefaultDesignator(int x, int y, const char *seq,
+                             PixelDesignator *d);
+
+  // The selected wiring; null until InitHardwareMapping().
+  static const HardwareMapping *hardware_mapping_;
+  // The process's row address setter; null until InitGPIO().
+  static RowAddressSetter *row_setter_;
+
+ private:
+  Framebuffer(const Framebuffer &) = delete;
+  Framebuffer &operator=(const Framebuffer &) = delete;
+
+  inline void MapColors(uint8_t r, uint8_t g, uint8_t b, uint16_t *red,
+                        uint16_t *green, uint16_t *blue);
+
+  // Word of row pair double_row, plane bit, column.
+  gpio_bits_t *ValueAt(int double_row, int column, int bit) {
+    const size_t plane_words = static_cast<size_t>(columns_);
+    return bitplane_buffer_ +
+           ((static_cast<size_t>(double_row) * kBitPlanes + bit) * plane_words +
+            column);
+  }
+
+  const int rows_;
+  const int parallel_;
+  const int height_;
+  const int columns_;
+  const int scan_mode_;
+  const bool inverse_color_;
+
+  uint8_t pwm_bits_;
+  bool do_luminance_correct_;
+  uint8_t brightness_;
+
+  const int double_rows_;
+  const size_t buffer_size_;
+  gpio_bits_t *bitplane_buffer_;
+  PixelDesignatorMap **const shared_mapper_;
+};
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_FRAMEBUFFER_INTERNAL_H
