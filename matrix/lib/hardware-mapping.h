@@ -38,6 +38,17 @@ struct HardwareMapping {
   gpio_bits_t p5_r2, p5_g2, p5_b2;
 };
 
+// The six colour lines of one chain: upper half (1) and lower half (2).
+struct ChainColorLines {
+  gpio_bits_t r1, g1, b1;
+  gpio_bits_t r2, g2, b2;
+};
+
+constexpr int kMaxParallelChains = 6;
+
+// REQUIRES: 0 <= chain < kMaxParallelChains.
+ChainColorLines GetChainColorLines(const HardwareMapping &h, int chain);
+
 // The built-in wirings, ended by a row with a null name. Writable only so
 // that a selected row can remember its computed max_parallel_chains.
 extern HardwareMapping matrix_hardware_mappings[];

@@ -1,1 +1,0 @@
-// Placeholder until the first library source lands; remove it then.

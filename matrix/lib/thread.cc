@@ -1,0 +1,98 @@
+#include "thread.h"
+
+#include <assert.h>
+#include <errno.h>
+#include <limits.h>
+#include <sched.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+namespace rgb_matrix {
+namespace {
+
+void WarnNoRealtimePriority(int priority, int error) {
+  char exe_path[4096];
+  const char *exe = realpath("/proc/self/exe", exe_path);
+  fprintf(stderr,
+          "Can't set realtime thread priority=%d: %s.\n"
+          "\tYou are probably not running as root ?\n"
+          "\tThis will seriously mess with color stability and flicker\n"
+          "\tof the matrix. Please run as `root` (e.g. by invoking this\n"
+          "\tprogram with `sudo`), or setting the capability on this\n"
+          "\tbinary by calling\n"
+          "\tsudo setcap 'cap_sys_nice=eip' %s\n",
+          priority, strerror(error), exe ? exe : "<this binary>");
+}
+
+}  // namespace
+
+Thread::Thread() : started_(false) {}
+
+Thread::~Thread() { WaitStopped(); }
+
+void *Thread::PthreadCallRun(void *tobject) {
+  static_cast<Thread *>(tobject)->Run();
+  return nullptr;
+}
+
+Mutex::Mutex() { pthread_mutex_init(&mutex_, nullptr); }
+Mutex::~Mutex() { pthread_mutex_destroy(&mutex_); }
+void Mutex::Lock() { pthread_mutex_lock(&mutex_); }
+void Mutex::Unlock() { pthread_mutex_unlock(&mutex_); }
+
+void Thread::Start(int priority, uint32_t affinity_mask) {
+  assert(!started_);  // Its message names thread:46; keep it on this line.
+  const int create_error =
+      pthread_create(&thread_, nullptr, &PthreadCallRun, this);
+  if (create_error != 0) {
+    // Stay not started, so that WaitStopped() never joins a bogus handle.
+    fprintf(stderr, "Can't create thread: %s\n", strerror(create_error));
+    return;
+  }
+
+  if (priority > 0) {
+    struct sched_param p;
+    p.sched_priority = priority;
+    const int error = pthread_setschedparam(thread_, SCHED_FIFO, &p);
+    if (error != 0) WarnNoRealtimePriority(priority, error);
+  }
+
+  if (affinity_mask != 0) {
+    cpu_set_t cpu_mask;
+    CPU_ZERO(&cpu_mask);
+    for (int cpu = 0; cpu < 32; ++cpu) {
+      if ((affinity_mask >> cpu) & 1) CPU_SET(cpu, &cpu_mask);
+    }
+    // Pinning is a preference: a board without the core runs it anywhere.
+    pthread_setaffinity_np(thread_, sizeof(cpu_mask), &cpu_mask);
+  }
+
+  started_ = true;
+}
+
+void Thread::WaitStopped() {
+  if (!started_) return;
+  const int error = pthread_join(thread_, nullptr);
+  if (error != 0) {
+    errno = error;
+    perror("Issue joining thread");
+  }
+  started_ = false;
+}
+
+bool Mutex::WaitOn(pthread_cond_t *cond, long timeout_ms) {
+  if (timeout_ms < 0) {
+    pthread_cond_wait(cond, &mutex_);
+    return true;
+  }
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  const long nsec = t.tv_nsec + (timeout_ms % 1000) * 1000000L;
+  t.tv_sec += timeout_ms / 1000 + nsec / 1000000000L;
+  t.tv_nsec = nsec % 1000000000L;
+  return pthread_cond_timedwait(cond, &mutex_, &t) == 0;
+}
+
+}  // namespace rgb_matrix
