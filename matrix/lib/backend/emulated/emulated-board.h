@@ -1,0 +1,134 @@
+// The emulated Raspberry Pi board: the "far side" of the emulated register
+// backend. The library sees registers and Pi files (through registers.h and
+// platform.h); tests and the panel model see this interface: they describe
+// the board before use, drive input lines, read line levels and watch every
+// register write.
+//
+// One board per process. Emulated time starts at 0 ns and advances only by
+// modelled costs: each register access, each requested sleep or busy wait.
+// When pacing is on, the thread that advances emulated time sleeps whenever
+// emulated time runs ahead of real time, so an emulated refresh loop neither
+// burns a host core nor runs faster than the board it models.
+#ifndef RGBMATRIX_BACKEND_EMULATED_EMULATED_BOARD_H
+#define RGBMATRIX_BACKEND_EMULATED_EMULATED_BOARD_H
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backend/bcm-registers.h"
+#include "gpio-bits.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+// What the process may open to reach the registers.
+enum class MemoryAccess {
+  kFull,         // root: /dev/mem, all four blocks
+  kGpioMemOnly,  // /dev/gpiomem: the GPIO block only
+  kNone,         // neither
+};
+
+struct EmulatedFile {
+  std::string content;
+  bool writable = false;  // written text replaces the content
+};
+
+struct BoardDescription {
+  uint32_t revision = 0;  // the board's real revision code: fixes its SoC
+  MemoryAccess access = MemoryAccess::kFull;
+  // Every Pi file by path; a path that is not here does not exist.
+  std::map<std::string, EmulatedFile> files;
+  bool paced = true;  // keep emulated time from running ahead of real time
+  // Modelled costs.
+  uint32_t register_write_ns = 0;
+  uint32_t register_read_ns = 0;
+  uint32_t sleep_overshoot_ns = 0;  // how late a nanosleep wakes up
+
+  // Builds the files for the given modules, as /proc/modules lists them.
+  void SetLoadedModules(const std::vector<std::string> &modules);
+  // Contents of /sys/devices/system/cpu/isolated, e.g. "3" ("" for none).
+  void SetIsolatedCpus(const std::string &cpus);
+  void RemoveFile(const std::string &path) { files.erase(path); }
+};
+
+// A board as its firmware and kernel present it: /proc/cpuinfo with the
+// revision, the device tree (revision and compatible), no modules loaded, no
+// isolated CPUs, the two tuning files, full access, paced, and register
+// costs of its SoC. Revision codes follow the documented layout (new style
+// when bit 23 is set; old style codes are BCM2835 boards).
+BoardDescription DescribePi(uint32_t revision);
+constexpr uint32_t kPi3ModelBRevision = 0xa02082;  // the default board
+
+struct RegisterWriteEvent {
+  RegisterBlock block;
+  uint32_t offset;  // byte offset in the block
+  uint32_t value;
+  uint64_t time_ns;  // emulated time at which the write took effect
+};
+
+// Gets every register write of the library, in program order, on the writing
+// thread, after the board applied it (so EmulatedBoard::Levels() already
+// shows its effect). Called on the hot path: must not block or allocate.
+class BoardObserver {
+ public:
+  virtual ~BoardObserver() {}
+  virtual void OnRegisterWrite(const RegisterWriteEvent &write) = 0;
+  // The PWM channel, enabled, holds `lines` (those routed to it) low during
+  // [start_ns, end_ns). Told once per low stretch, when the channel starts.
+  virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {
+    (void)lines; (void)start_ns; (void)end_ns;
+  }
+};
+
+struct FileWrite {
+  std::string path;
+  std::string text;
+};
+
+class EmulatedBoard {
+ public:
+  // Replaces the board: registers back to reset state, emulated time 0,
+  // files and access from `description`. Observers stay attached.
+  // REQUIRES: no other thread uses the board; the library caches what it
+  // detected (model, mapped blocks), so tests configure before first use or
+  // in a fresh child process.
+  static void Configure(const BoardDescription &description);
+  static const BoardDescription &Description();
+
+  // REQUIRES: attach and detach while no thread writes registers.
+  static void AddObserver(BoardObserver *observer);
+  static void RemoveObserver(BoardObserver *observer);
+
+  // Levels of lines 0..31 as a logic analyser would see them: outputs their
+  // latch, inputs what DriveInput() put there, a PWM-routed line its output.
+  static gpio_bits_t Levels();
+  // Drives input `line` from outside. Refused (false) for a line that the
+  // board drives itself, i.e. one not set to input.
+  static bool DriveInput(int line, bool high);
+  // Function select code of `line` (0..53): 0 input, 1 output, else alt.
+  static uint32_t FunctionOf(int line);
+
+  static uint64_t NowNanos();
+  // Moves emulated time forward without pacing (e.g. to near a wrap).
+  static void AdvanceTime(uint64_t nanos);
+
+  // Emulated files as they are now, and every write to them in order.
+  static bool FileExists(const std::string &path);
+  static std::string FileContent(const std::string &path);
+  static std::vector<FileWrite> FileWrites();
+
+  // The last calibrated busy wait: what was asked and how many iterations ran.
+  struct BusyWait {
+    long nanos = -1;
+    uint32_t iterations = 0;
+  };
+  static BusyWait LastBusyWait();
+};
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_BACKEND_EMULATED_EMULATED_BOARD_H

@@ -1,0 +1,46 @@
+// What the library needs from the operating system to reach the board: the
+// small /proc and /sys files, the register windows of /dev/mem and
+// /dev/gpiomem, sleeping and the monotonic clock. The pi backend forwards to
+// the real system calls; the emulated backend serves everything from the
+// emulated board's description, so nothing on the host is read or written in
+// their place. Same contracts as the POSIX calls of the same name.
+#ifndef RGBMATRIX_BACKEND_PLATFORM_H
+#define RGBMATRIX_BACKEND_PLATFORM_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <sys/types.h>
+#include <time.h>
+
+namespace rgb_matrix {
+namespace internal {
+namespace platform {
+
+int Open(const char *path, int flags);
+ssize_t Read(int fd, void *buffer, size_t size);
+ssize_t Write(int fd, const void *buffer, size_t size);
+int Close(int fd);
+// A stream for line-by-line reading; close with fclose().
+FILE *OpenStream(const char *path, const char *mode);
+
+// mmap of one register block (kRegisterBlockSize bytes, read/write, shared)
+// at `offset` of the device file open as `fd`. MAP_FAILED and errno on
+// failure.
+void *MapRegisterBlock(int fd, off_t offset);
+
+int Nanosleep(const struct timespec *request);
+int ClockGettime(clockid_t clock, struct timespec *now);
+
+// Called by the calibrated busy-wait loops once they ran `iterations` to
+// wait `nanos`: the emulated board spends that time; on a Pi it is nothing.
+#if defined(MATRIX_BACKEND_EMULATED)
+void BusyWaited(long nanos, uint32_t iterations);
+#else
+inline void BusyWaited(long, uint32_t) {}
+#endif
+
+}  // namespace platform
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_BACKEND_PLATFORM_H

@@ -1,0 +1,27 @@
+// The two register accessors every MMIO access of the library goes through.
+//
+// pi (and the memory-only bench build): plain volatile loads and stores,
+// inline, so the scan-out compiles to exactly what hand-written register code
+// would. emulated: the emulated board takes each access, keeps its register
+// model up to date, advances emulated time and tells its observers.
+#ifndef RGBMATRIX_BACKEND_REGISTERS_H
+#define RGBMATRIX_BACKEND_REGISTERS_H
+
+#include <stdint.h>
+
+namespace rgb_matrix {
+namespace internal {
+
+#if defined(MATRIX_BACKEND_EMULATED)
+// REQUIRES: reg points into a block mapped by platform::MapRegisterBlock().
+void RegisterWrite(volatile uint32_t *reg, uint32_t value);
+uint32_t RegisterRead(const volatile uint32_t *reg);
+#else
+inline void RegisterWrite(volatile uint32_t *reg, uint32_t value) { *reg = value; }
+inline uint32_t RegisterRead(const volatile uint32_t *reg) { return *reg; }
+#endif
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_BACKEND_REGISTERS_H
