@@ -246,9 +246,13 @@ class VerticalMapper : public PixelMapper {
 
 namespace internal {
 
-std::vector<PixelMapper*> CreateBuiltinPixelMappers() {
-  return {new RotatePixelMapper(), new UArrangementMapper(),
-          new VerticalMapper(), new MirrorPixelMapper()};
+const std::vector<PixelMapper*>& GetBuiltinPixelMappers() {
+  static const std::vector<PixelMapper*>* const builtins =
+      new std::vector<PixelMapper*>{new RotatePixelMapper(),
+                                    new UArrangementMapper(),
+                                    new VerticalMapper(),
+                                    new MirrorPixelMapper()};
+  return *builtins;
 }
 
 }  // namespace internal

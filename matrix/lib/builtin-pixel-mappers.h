@@ -9,9 +9,11 @@
 namespace rgb_matrix {
 namespace internal {
 
-// New instances of "Rotate", "U-mapper", "V-mapper" and "Mirror", in this
-// order, with their initial configuration. The caller keeps them forever.
-std::vector<PixelMapper*> CreateBuiltinPixelMappers();
+// One instance each of "Rotate", "U-mapper", "V-mapper" and "Mirror", in
+// this order, created on the first call and never freed. Kept here even when
+// an application mapper replaces one in the registry, as callers may still
+// hold it.
+const std::vector<PixelMapper*>& GetBuiltinPixelMappers();
 
 }  // namespace internal
 }  // namespace rgb_matrix

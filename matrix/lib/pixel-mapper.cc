@@ -33,7 +33,7 @@ void RegisterPixelMapperInternal(MapperByName* registry, PixelMapper* mapper) {
 
 MapperByName* CreateMapperMap() {
   MapperByName* registry = new MapperByName();
-  for (PixelMapper* mapper : internal::CreateBuiltinPixelMappers()) {
+  for (PixelMapper* mapper : internal::GetBuiltinPixelMappers()) {
     RegisterPixelMapperInternal(registry, mapper);
   }
   return registry;
