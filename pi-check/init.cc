@@ -1,0 +1,82 @@
+// /init of the emulated Pi: sets up the little the checks need, runs them,
+// and ends the emulator. It must never return: if PID 1 exits the kernel
+// panics and the emulator hangs until the harness's timeout.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "areas.h"
+#include "check.h"
+
+namespace {
+
+// The BCM2835 power-management block of the Pi 2 and 3 (peripheral base
+// 0x3F000000). A watchdog reset is the only way to end QEMU's raspi machines
+// from inside; with -no-reboot QEMU then exits with status 0.
+constexpr off_t kPowerManagementBlock = 0x3F100000;
+constexpr uint32_t kPassword = 0x5A000000;
+constexpr size_t kRstc = 0x1C / 4;
+constexpr size_t kWdog = 0x24 / 4;
+
+void Mount(const char* source, const char* target, const char* type) {
+  mkdir(target, 0755);
+  if (mount(source, target, type, 0, nullptr) != 0) {
+    fprintf(stderr, "init: mounting %s on %s: %s\n", type, target, strerror(errno));
+  }
+}
+
+// The kernel may start /init without a console when the initramfs has no
+// /dev/console; take it from devtmpfs instead.
+void UseConsole() {
+  const int fd = open("/dev/console", O_RDWR);
+  if (fd < 0) return;
+  dup2(fd, 0);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  if (fd > 2) close(fd);
+}
+
+// Arguments after "--" on the kernel command line reach /init as argv.
+pi_check::Board BoardFromArguments(int argc, char** argv) {
+  pi_check::Board board;
+  for (int i = 1; i < argc; ++i) {
+    if (strncmp(argv[i], "revision=", 9) == 0) {
+      board.revision = static_cast<uint32_t>(strtoul(argv[i] + 9, nullptr, 16));
+    }
+  }
+  return board;
+}
+
+[[noreturn]] void EndEmulator() {
+  fflush(stdout);
+  const int fd = open("/dev/mem", O_RDWR | O_SYNC);
+  void* block = fd < 0 ? MAP_FAILED
+                       : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                              kPowerManagementBlock);
+  if (block == MAP_FAILED) {
+    fprintf(stderr, "init: cannot reach the watchdog: %s\n", strerror(errno));
+  } else {
+    volatile uint32_t* pm = static_cast<volatile uint32_t*>(block);
+    pm[kWdog] = kPassword | 10;       // ticks until the reset
+    pm[kRstc] = kPassword | 0x20;     // full reset when the watchdog fires
+  }
+  for (;;) pause();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Mount("devtmpfs", "/dev", "devtmpfs");
+  UseConsole();
+  Mount("proc", "/proc", "proc");
+  Mount("sysfs", "/sys", "sysfs");
+  pi_check::RunChecks(pi_check::EmulatedPiChecks(), BoardFromArguments(argc, argv));
+  EndEmulator();
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Usage: boot.sh ARCH INITRAMFS LOG
+# Boots the emulated Pi of ARCH with INITRAMFS, its console going to LOG.
+# Fails when the emulator does not end by itself in time (the /init ends it
+# through the watchdog) or when the result line is missing or reports a
+# failure.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/boards.sh"
+board_for "$1"
+# Boot plus checks take about 10 s; the margin is for a loaded CI machine.
+limit=${QEMU_PI_TIMEOUT:-150}
+# iomem=relaxed lets /dev/mem map blocks that kernel drivers have claimed.
+# loglevel=1 keeps kernel messages, panics aside, out of the check lines.
+status=0
+timeout -k 5 "$limit" "$board_qemu" -M "$board_machine" \
+  -kernel "$qemu_pi_cache/$1/vmlinuz" -dtb "$qemu_pi_cache/$1/board.dtb" -initrd "$2" \
+  -append "console=ttyAMA0 rdinit=/init iomem=relaxed quiet loglevel=1 -- revision=$board_revision" \
+  -display none -serial "file:$3" -monitor none -no-reboot < /dev/null || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "$1: the emulator ended with status $status$([ "$status" -eq 124 ] && echo " (timed out after $limit s)")" >&2
+  exit 1
+fi
+"$here/result-line.sh" "$3"

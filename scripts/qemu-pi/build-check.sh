@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Usage: build-check.sh ARCH
+# Cross-builds pi-check, static, with the pi backend, into build/qemu-pi-ARCH.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/boards.sh"
+board_for "$1"
+cd "$here/../.."
+cmake -S . -B "build/qemu-pi-$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMATRIX_BACKEND=pi -DMATRIX_BUILD_TESTS=OFF -DMATRIX_BUILD_BENCH=OFF -DMATRIX_BUILD_PI_CHECK=ON \
+  -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$board_cpu" \
+  -DCMAKE_C_COMPILER="$board_cross-gcc" -DCMAKE_CXX_COMPILER="$board_cross-g++" >/dev/null
+cmake --build "build/qemu-pi-$1" --target pi-check -j "${MATRIX_JOBS:-$(nproc)}"

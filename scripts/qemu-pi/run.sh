@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Usage: run.sh [ARCH...]   (default: arm64 armhf)
+# Runs pi-check as /init on each emulated Pi and fails unless every board
+# reports "N passed, 0 failed".
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here/../.."
+archs=("$@")
+[ ${#archs[@]} -gt 0 ] || archs=(arm64 armhf)
+logs=build/qemu-pi-logs
+mkdir -p "$logs"
+
+phase_start=$(date +%s)
+phase() {
+  local now
+  now=$(date +%s)
+  echo "--- $1 ($((now - phase_start)) s)"
+  phase_start=$now
+}
+
+# The download overlaps the cross builds; nothing of ours outlives the run.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+"$here/fetch-kernel.sh" "${archs[@]}" > "$logs/fetch.log" 2>&1 &
+fetch=$!
+for arch in "${archs[@]}"; do
+  "$here/build-check.sh" "$arch" > "$logs/build-$arch.log" 2>&1 ||
+    { cat "$logs/build-$arch.log"; exit 1; }
+done
+phase "built pi-check for ${archs[*]}"
+wait "$fetch" || { cat "$logs/fetch.log"; exit 1; }
+cat "$logs/fetch.log"
+phase "kernels ready"
+
+pids=()
+for arch in "${archs[@]}"; do
+  "$here/make-initramfs.sh" "$arch" "build/qemu-pi-$arch/pi-check/pi-check" "build/qemu-pi-$arch/initramfs.cpio"
+  "$here/boot.sh" "$arch" "build/qemu-pi-$arch/initramfs.cpio" "$logs/console-$arch.log" \
+    > "$logs/boot-$arch.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!archs[@]}"; do
+  arch=${archs[$i]}
+  wait "${pids[$i]}" || failed=1
+  echo "=== emulated Pi, $arch:"
+  tr -d '\r' < "$logs/console-$arch.log" 2>/dev/null | sed 's/^/  /' || true
+  cat "$logs/boot-$arch.log"
+done
+phase "booted ${archs[*]}"
+exit "$failed"
