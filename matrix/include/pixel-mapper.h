@@ -4,8 +4,6 @@
 #ifndef RGBMATRIX_PIXEL_MAPPER_H
 #define RGBMATRIX_PIXEL_MAPPER_H
 
-#include <stddef.h>
-
 #include <string>
 #include <vector>
 

@@ -1,0 +1,143 @@
+// Dropping root, always in a forked child: the test runner keeps its ids.
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "drop-privileges.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "support/child-process.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+using test_support::ChildResult;
+using test_support::RunInChild;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// Exit codes that tell the parent which check failed in the child.
+enum ChildCheck { kAsExpected = 0, kWrongUid = 10, kWrongGid, kWrongGroups,
+                  kWrongResult };
+
+bool AllUids(uid_t want) {
+  uid_t r, e, s;
+  return getresuid(&r, &e, &s) == 0 && r == want && e == want && s == want;
+}
+bool AllGids(gid_t want) {
+  gid_t r, e, s;
+  return getresgid(&r, &e, &s) == 0 && r == want && e == want && s == want;
+}
+std::vector<gid_t> Groups() {
+  std::vector<gid_t> groups(getgroups(0, nullptr));
+  groups.resize(getgroups(groups.size(), groups.data()));
+  return groups;
+}
+
+// Root with a few supplementary groups, as a login shell of root has.
+void BecomeRootWithGroups() {
+  const gid_t extra[] = {0, 4, 27};
+  ASSERT_EQ(setgroups(3, extra), 0);
+}
+
+class DropPrivilegesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to test dropping it";
+    const passwd* daemon_user = getpwnam("daemon");
+    const group* daemon_group = getgrnam("daemon");
+    ASSERT_NE(daemon_user, nullptr);
+    ASSERT_NE(daemon_group, nullptr);
+    daemon_uid_ = daemon_user->pw_uid;
+    daemon_gid_ = daemon_group->gr_gid;
+  }
+  uid_t daemon_uid_ = 0;
+  gid_t daemon_gid_ = 0;
+};
+
+struct DropCase {
+  const char* user;
+  const char* group;
+  uid_t uid;  // kDaemon: the daemon user's id
+  gid_t gid;
+};
+constexpr uid_t kDaemon = static_cast<uid_t>(-2);
+
+TEST_F(DropPrivilegesTest, SwitchesAllIdsAndKeepsOnlyTheTargetGroup) {
+  const DropCase cases[] = {
+      {"1000", "1000", 1000, 1000},         // numbers: no lookup
+      {"daemon", "daemon", kDaemon, kDaemon},
+      {"", "", kDaemon, kDaemon},           // empty means daemon
+      {nullptr, nullptr, kDaemon, kDaemon},
+      {"4321abc", "1234xyz", 4321, 1234},   // leading digits, as atoi
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.user ? c.user : "(null)");
+    const uid_t uid = c.uid == kDaemon ? daemon_uid_ : c.uid;
+    const gid_t gid = c.gid == kDaemon ? daemon_gid_ : c.gid;
+    const ChildResult r = RunInChild([&] {
+      BecomeRootWithGroups();
+      if (!drop_privs(c.user, c.group)) return int{kWrongResult};
+      if (!AllGids(gid)) return int{kWrongGid};
+      if (!AllUids(uid)) return int{kWrongUid};
+      if (Groups() != std::vector<gid_t>{gid}) return int{kWrongGroups};
+      return int{kAsExpected};
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, kAsExpected);
+    EXPECT_THAT(r.err, IsEmpty());
+  }
+}
+
+struct RefusedCase {
+  const char* user;
+  const char* group;
+  const char* message;
+  bool group_changed;
+};
+
+TEST_F(DropPrivilegesTest, LookupFailuresStopAndSayWhy) {
+  const RefusedCase cases[] = {
+      {"daemon", "no-such-group", "group lookup.", false},
+      // Never id 0, and -1 would mean "keep the id": both are names.
+      {"daemon", "0", "group lookup.", false},
+      {"daemon", "-1", "group lookup.", false},
+      {"no-such-user", "daemon", "user lookup.", true},
+      {"-1", "daemon", "user lookup.", true},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + ":" + c.group);
+    const gid_t gid = c.group_changed ? daemon_gid_ : 0;
+    const ChildResult r = RunInChild([&] {
+      if (drop_privs(c.user, c.group)) return int{kWrongResult};
+      if (!AllGids(gid)) return int{kWrongGid};
+      if (!AllUids(0)) return int{kWrongUid};
+      return int{kAsExpected};
+    });
+    EXPECT_EQ(r.status, kAsExpected);
+    EXPECT_THAT(r.err, StartsWith(c.message));
+  }
+}
+
+TEST_F(DropPrivilegesTest, NotRootMeansNothingHappens) {
+  const ChildResult r = RunInChild([&] {
+    BecomeRootWithGroups();
+    // Keep root's group but give up the user: no longer root.
+    if (setresuid(1000, 1000, 1000) != 0) return int{kWrongUid};
+    const std::vector<gid_t> groups_before = Groups();
+    if (drop_privs("daemon", "daemon")) return int{kWrongResult};
+    if (!AllUids(1000)) return int{kWrongUid};
+    if (!AllGids(0)) return int{kWrongGid};
+    if (Groups() != groups_before) return int{kWrongGroups};
+    return int{kAsExpected};
+  });
+  EXPECT_EQ(r.status, kAsExpected);
+  EXPECT_THAT(r.err, IsEmpty());
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace rgb_matrix

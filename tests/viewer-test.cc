@@ -1,0 +1,147 @@
+// The live view's parts: the shared frame between processes, the terminal
+// picture and the status line.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame-share.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "viewer-picture.h"
+#include "viewer-status.h"
+
+namespace rgb_matrix {
+namespace emulator {
+namespace {
+
+class FrameShareTest : public ::testing::Test {
+ protected:
+  FrameShareTest()
+      : name_("/rgbmatrix-viewer-test-" + std::to_string(getpid())) {}
+  ~FrameShareTest() override { shm_unlink(name_.c_str()); }
+  const std::string name_;
+};
+
+TEST_F(FrameShareTest, ReaderSeesWholeFramesOfTheLatestWriter) {
+  FrameShareReader reader(name_.c_str());
+  std::vector<uint32_t> got;
+  int width = 0, height = 0;
+  uint32_t sequence = 0;
+  EXPECT_FALSE(reader.Read(&got, &width, &height, &sequence)) << "no writer";
+
+  std::unique_ptr<FrameShareWriter> writer(
+      FrameShareWriter::Create(name_.c_str(), 3, 2));
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(reader.Read(&got, &width, &height, &sequence))
+      << "nothing published yet";
+
+  const std::vector<uint32_t> first = {1, 2, 3, 4, 5, 6};
+  writer->Publish(first.data());
+  ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
+  EXPECT_EQ(got, first);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+  const uint32_t first_sequence = sequence;
+
+  const std::vector<uint32_t> second = {0xff0000, 0, 0, 0, 0, 0x0000ff};
+  writer->Publish(second.data());
+  ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
+  EXPECT_EQ(got, second);
+  EXPECT_GT(sequence, first_sequence);
+
+  // A new run with another geometry replaces the object; the reader follows.
+  writer.reset(FrameShareWriter::Create(name_.c_str(), 1, 1));
+  ASSERT_NE(writer, nullptr);
+  const uint32_t lone = 0x123456;
+  writer->Publish(&lone);
+  ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
+  EXPECT_EQ(got, std::vector<uint32_t>{lone});
+  EXPECT_EQ(width, 1);
+  EXPECT_EQ(height, 1);
+}
+
+TEST_F(FrameShareTest, RefusesUnusableNamesAndSizes) {
+  for (const char* name : {"", "no-slash", "/", "/a/b"}) {
+    EXPECT_FALSE(IsValidFrameName(name)) << name;
+    EXPECT_EQ(FrameShareWriter::Create(name, 4, 4), nullptr) << name;
+  }
+  EXPECT_FALSE(IsValidFrameName(nullptr));
+  EXPECT_TRUE(IsValidFrameName(kDefaultFrameName));
+  EXPECT_EQ(FrameShareWriter::Create(name_.c_str(), 0, 4), nullptr);
+  EXPECT_EQ(FrameShareWriter::Create(name_.c_str(), 1 << 20, 1 << 20),
+            nullptr);
+}
+
+TEST(ViewerPictureTest, TwoLedsPerCellInTwentyFourBitColour) {
+  // 2 x 3: the third row shares its cell with black.
+  const uint32_t pixels[] = {0xff0000, 0x00ff00,   //
+                             0x0000ff, 0x0000ff,   //
+                             0x010203, 0x010203};
+  std::string out;
+  RenderHalfBlocks(pixels, 2, 3, 1, &out);
+  const std::string half = "\xe2\x96\x80";
+  EXPECT_EQ(out,
+            "\x1b[38;2;255;0;0m\x1b[48;2;0;0;255m" + half +
+                "\x1b[38;2;0;255;0m" + half + "\x1b[0m\n" +
+                "\x1b[38;2;1;2;3m\x1b[48;2;0;0;0m" + half + half +
+                "\x1b[0m\n");
+}
+
+TEST(ViewerPictureTest, ShrunkCellsAverageTheirLeds) {
+  const uint32_t pixels[] = {0xc80000, 0x000000, 0x640000, 0x000000};
+  std::string out;
+  RenderHalfBlocks(pixels, 2, 2, 2, &out);
+  EXPECT_EQ(out, "\x1b[38;2;75;0;0m\x1b[48;2;0;0;0m\xe2\x96\x80\x1b[0m\n");
+}
+
+TEST(ViewerPictureTest, ShrinksJustEnoughToFit) {
+  struct Case {
+    int width, height, columns, lines, shrink;
+  } cases[] = {
+      {128, 64, 200, 50, 1}, {128, 64, 128, 32, 1}, {128, 64, 127, 32, 2},
+      {128, 64, 200, 31, 2}, {128, 64, 80, 22, 2},  {128, 64, 40, 10, 4},
+      {128, 64, 0, 0, 128},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShrinkToFit(c.width, c.height, c.columns, c.lines), c.shrink)
+        << c.columns << "x" << c.lines;
+  }
+}
+
+TEST(ViewerStatusTest, ShowsTheLineAsATerminalWould) {
+  struct Case {
+    std::vector<std::string> writes;
+    std::string shown;
+  } cases[] = {
+      {{"\b\b\b\b\b\b\b\b 200.0Hz"}, " 200.0Hz"},
+      {{"\b\b\b\b\b\b\b\b 200.0Hz", "\b\b\b\b\b\b\b\b 199.5Hz"}, " 199.5Hz"},
+      // The lowest-rate suffix backs up twenty characters, the next rate
+      // overwrites the start of the line.
+      {{"\b\b\b\b\b\b\b\b 200.0Hz (lowest: 150.0Hz)"
+        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b",
+        "\b\b\b\b\b\b\b\b 201.0Hz"},
+       " 201.0Hz (lowest: 150.0Hz)"},
+      {{"old line\nnew"}, "new"},
+      {{"abc\rX"}, "Xbc"},
+      {{"colour \x1b[31mred"}, "colour [31mred"},
+  };
+  for (const Case& c : cases) {
+    StatusLine status;
+    for (const std::string& w : c.writes) status.Feed(w.data(), w.size());
+    EXPECT_EQ(status.text(), c.shown);
+  }
+}
+
+TEST(ViewerStatusTest, BoundsAChattyLine) {
+  StatusLine status;
+  const std::string flood(10000, 'x');
+  status.Feed(flood.data(), flood.size());
+  EXPECT_LT(status.text().size(), 200u);
+}
+
+}  // namespace
+}  // namespace emulator
+}  // namespace rgb_matrix
