@@ -46,6 +46,17 @@ TEST(PixelMapperRegistration, JoinsInNameOrderAndReplacesEqualNames) {
   for (const char* parameter : {(const char*)nullptr, "", "anything"}) {
     EXPECT_EQ(FindPixelMapper("alpha", 0, -3, parameter), &alpha);
   }
+
+  // Plain byte order of the lower-cased names: a prefix comes first, and
+  // bytes above 0x7f after all ASCII whatever the signedness of char.
+  static NamedIdentity etoile("\xc3\x89toile");
+  static NamedIdentity rotate2("Rotate2");
+  RegisterPixelMapper(&etoile);
+  RegisterPixelMapper(&rotate2);
+  EXPECT_EQ(GetAvailablePixelMappers(),
+            (std::vector<std::string>{"Alpha", "MIRROR", "Rotate", "Rotate2",
+                                      "U-mapper", "V-mapper",
+                                      "\xc3\x89toile"}));
 }
 
 TEST(PixelMapperRegistrationDeathTest, NullMapperIsFatal) {

@@ -4,6 +4,8 @@
 #ifndef RGBMATRIX_PIXEL_MAPPER_H
 #define RGBMATRIX_PIXEL_MAPPER_H
 
+#include <stddef.h>
+
 #include <string>
 #include <vector>
 

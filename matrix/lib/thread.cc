@@ -2,12 +2,13 @@
 
 #include <assert.h>
 #include <errno.h>
-#include <limits.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+#include "deadline.h"
 
 namespace rgb_matrix {
 namespace {
@@ -29,7 +30,6 @@ void WarnNoRealtimePriority(int priority, int error) {
 }  // namespace
 
 Thread::Thread() : started_(false) {}
-
 Thread::~Thread() { WaitStopped(); }
 
 void *Thread::PthreadCallRun(void *tobject) {
@@ -87,12 +87,10 @@ bool Mutex::WaitOn(pthread_cond_t *cond, long timeout_ms) {
     pthread_cond_wait(cond, &mutex_);
     return true;
   }
-  struct timespec t;
-  clock_gettime(CLOCK_REALTIME, &t);
-  const long nsec = t.tv_nsec + (timeout_ms % 1000) * 1000000L;
-  t.tv_sec += timeout_ms / 1000 + nsec / 1000000000L;
-  t.tv_nsec = nsec % 1000000000L;
-  return pthread_cond_timedwait(cond, &mutex_, &t) == 0;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const struct timespec deadline = DeadlineAfter(now, timeout_ms);
+  return pthread_cond_timedwait(cond, &mutex_, &deadline) == 0;
 }
 
 }  // namespace rgb_matrix
