@@ -1,0 +1,6 @@
+# 32-bit Raspberry Pi OS (ARMv7 and later: Pi 2, 3, 4), Debian's armhf cross
+# compiler: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
+set(MATRIX_CROSS_TRIPLET arm-linux-gnueabihf)
+set(MATRIX_CROSS_PROCESSOR arm)
+set(MATRIX_QEMU_ARCH arm)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-cross-linux.cmake)

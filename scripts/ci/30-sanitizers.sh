@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The whole suite once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the test it happens in.
+source "$(dirname "$0")/common.sh"
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ci_build build/asan -DMATRIX_SANITIZE=ON -DMATRIX_BUILD_BENCH=OFF
+ci_ctest build/asan

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Raspberry Pi targets, 32-bit (armhf) and 64-bit (aarch64):
+# - the pi backend library and the demonstration programs, as shipped;
+# - the whole suite on the emulated backend, run under qemu-user.
+source "$(dirname "$0")/common.sh"
+ci_install g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user-static googletest
+
+# expect_arm_elf FILE TRIPLET MACHINE: FILE is an executable or archive for
+# the target, not something the host compiler produced by mistake.
+expect_arm_elf() {
+  local file=$1 triplet=$2 machine=$3
+  [ -f "$file" ] || { echo "missing: $file"; return 1; }
+  if ! "$triplet-readelf" -h "$file" | grep -q "Machine:.*$machine"; then
+    echo "$file is not built for $machine"; return 1
+  fi
+}
+
+# Every registered test must go through the emulator: an ARM test binary that
+# reached the host directly would mean the suite did not run where we think.
+expect_tests_under_qemu() {
+  local dir=$1 qemu=$2 commands
+  commands=$(ctest --test-dir "$dir" -N -V | grep 'Test command:' || true)
+  [ -n "$commands" ] || { echo "no tests registered in $dir"; return 1; }
+  if echo "$commands" | grep -v "$qemu"; then
+    echo "the tests above would not run under $qemu"; return 1
+  fi
+}
+
+for target in armhf:arm-linux-gnueabihf:ARM:qemu-arm-static \
+              aarch64:aarch64-linux-gnu:AArch64:qemu-aarch64-static; do
+  IFS=: read -r arch triplet machine qemu <<< "$target"
+  toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake
+
+  echo "--- $arch: pi backend, library and demonstration programs"
+  ci_build "build/$arch-pi" "$toolchain" -DMATRIX_BACKEND=pi
+  expect_arm_elf "build/$arch-pi/matrix/librgbmatrix.a" "$triplet" "$machine"
+  for src in demos/*.cc; do
+    [ -e "$src" ] || continue
+    expect_arm_elf "build/$arch-pi/demos/$(basename "$src" .cc)" "$triplet" "$machine"
+  done
+
+  echo "--- $arch: emulated backend, the suite under $qemu"
+  ci_build "build/$arch-emulated" "$toolchain" -DMATRIX_BACKEND=emulated -DMATRIX_BUILD_BENCH=OFF
+  expect_tests_under_qemu "build/$arch-emulated" "$qemu"
+  ci_ctest "build/$arch-emulated"
+done
