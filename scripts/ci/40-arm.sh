@@ -5,14 +5,13 @@
 source "$(dirname "$0")/common.sh"
 ci_install g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user-static googletest
 
-# expect_arm_elf FILE TRIPLET MACHINE: FILE is an executable or archive for
-# the target, not something the host compiler produced by mistake.
+# expect_arm_elf FILE TRIPLET MACHINE: FILE (an executable, or an archive
+# with every member) is built for the target, not by the host compiler.
 expect_arm_elf() {
-  local file=$1 triplet=$2 machine=$3
+  local file=$1 triplet=$2 machine=$3 found
   [ -f "$file" ] || { echo "missing: $file"; return 1; }
-  if ! "$triplet-readelf" -h "$file" | grep -q "Machine:.*$machine"; then
-    echo "$file is not built for $machine"; return 1
-  fi
+  found=$("$triplet-readelf" -h "$file" | sed -n 's/^ *Machine: *//p' | sort -u)
+  [ "$found" = "$machine" ] || { echo "$file is built for '$found', not $machine"; return 1; }
 }
 
 # Every registered test must go through the emulator: an ARM test binary that
