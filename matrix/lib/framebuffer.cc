@@ -61,6 +61,11 @@ PixelDesignator FillColorBits(const HardwareMapping &h, const char *seq) {
   return fill;
 }
 
+// Colour bits vary from pixel to pixel, so branches on them mispredict.
+inline gpio_bits_t AllOnesIfSet(uint16_t value, int bit) {
+  return -static_cast<gpio_bits_t>((value >> bit) & 1);
+}
+
 }  // namespace
 
 Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
@@ -119,9 +124,10 @@ inline void Framebuffer::MapColors(uint8_t r, uint8_t g, uint8_t b,
                                    uint16_t *red, uint16_t *green,
                                    uint16_t *blue) {
   if (do_luminance_correct_) {
-    *red = CIEMapColor(brightness_, r);
-    *green = CIEMapColor(brightness_, g);
-    *blue = CIEMapColor(brightness_, b);
+    const ColorLookup &lookup = CIE1931LookupTable()[brightness_ - 1];
+    *red = lookup.color[r];
+    *green = lookup.color[g];
+    *blue = lookup.color[b];
   } else {
     *red = DirectMapColor(brightness_, r);
     *green = DirectMapColor(brightness_, g);
@@ -140,17 +146,18 @@ void Framebuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
   uint16_t red, green, blue;
   MapColors(r, g, b, &red, &green, &blue);
 
+  // Locals, not members: the word stores below could alias them.
+  const gpio_bits_t r_bit = d->r_bit, g_bit = d->g_bit, b_bit = d->b_bit;
+  const gpio_bits_t keep = d->mask;
+  const size_t stride = columns_;
   const int min_plane = kBitPlanes - pwm_bits_;
-  gpio_bits_t *word = bitplane_buffer_ + d->gpio_word +
-                      static_cast<size_t>(min_plane) * columns_;
+  gpio_bits_t *word = bitplane_buffer_ + d->gpio_word + min_plane * stride;
   for (int plane = min_plane; plane < kBitPlanes; ++plane) {
-    const uint16_t plane_mask = 1u << plane;
-    gpio_bits_t color_bits = 0;
-    if (red & plane_mask) color_bits |= d->r_bit;
-    if (green & plane_mask) color_bits |= d->g_bit;
-    if (blue & plane_mask) color_bits |= d->b_bit;
-    *word = (*word & d->mask) | color_bits;
-    word += columns_;
+    const gpio_bits_t color_bits = (r_bit & AllOnesIfSet(red, plane)) |
+                                   (g_bit & AllOnesIfSet(green, plane)) |
+                                   (b_bit & AllOnesIfSet(blue, plane));
+    *word = (*word & keep) | color_bits;
+    word += stride;
   }
 }
 
