@@ -1,0 +1,44 @@
+#include "panel-image.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+namespace rgb_matrix {
+namespace emulator {
+
+void PanelImage::Resize(int w, int h) {
+  width = w;
+  height = h;
+  light.assign(static_cast<size_t>(w) * h * 3, 0);
+  row_time.assign(h, 0);
+}
+
+void PanelImage::Clear() {
+  std::fill(light.begin(), light.end(), 0);
+  std::fill(row_time.begin(), row_time.end(), 0);
+}
+
+double PanelImage::Level(int x, int y, int colour) const {
+  const uint64_t full = row_time[y];
+  return full == 0 ? 0.0 : static_cast<double>(at(x, y, colour)) / full;
+}
+
+bool PanelImage::Dark() const {
+  return std::all_of(light.begin(), light.end(),
+                     [](uint64_t l) { return l == 0; });
+}
+
+void PanelImage::ToRgb8(uint8_t *rgb) const {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const double level = std::min(1.0, Level(x, y, c));
+        *rgb++ = static_cast<uint8_t>(lround(255.0 * pow(level, 1 / 2.2)));
+      }
+    }
+  }
+}
+
+}  // namespace emulator
+}  // namespace rgb_matrix

@@ -1,0 +1,69 @@
+// Plugs a panel model into the emulated board's GPIO header: turns every
+// register write, and the PWM channel's output, into line levels over
+// emulated time.
+#ifndef RGBMATRIX_EMULATOR_PANEL_ON_BOARD_H
+#define RGBMATRIX_EMULATOR_PANEL_ON_BOARD_H
+
+#include <stdint.h>
+
+#include "backend/emulated/emulated-board.h"
+#include "gpio-bits.h"
+#include "panel-model.h"
+
+namespace rgb_matrix {
+namespace emulator {
+
+// While it exists, the board's line levels drive `panel()`. Attach and
+// detach while no thread writes registers.
+class PanelOnBoard : public internal::BoardObserver {
+ public:
+  explicit PanelOnBoard(const PanelConfig &config);
+  ~PanelOnBoard() override;
+
+  PanelModel &panel() { return panel_; }
+
+  // Completes the running frame with the light up to the board's present
+  // emulated time (a PWM pulse still running counts up to now).
+  void EndFrame();
+
+  void OnRegisterWrite(const internal::RegisterWriteEvent &write) override;
+  void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
+
+ private:
+  PanelOnBoard(const PanelOnBoard &) = delete;
+  PanelOnBoard &operator=(const PanelOnBoard &) = delete;
+
+  void SetFunctions(uint32_t word, uint32_t value);
+  // Passes the PWM edges up to time_ns on to the panel.
+  void RunPwmUntil(uint64_t time_ns);
+  gpio_bits_t Levels() const {
+    const gpio_bits_t pwm_high = pwm_idle_high_ ? pwm_lines_ & ~pwm_low_ : 0;
+    const gpio_bits_t undriven = ~(outputs_ | pwm_lines_);
+    return (output_latch_ & outputs_) | pwm_high | (pull_ups_ & undriven);
+  }
+
+  struct LowStretch {
+    gpio_bits_t lines;
+    uint64_t start_ns;
+    uint64_t end_ns;
+  };
+  // The channel announces each stretch when it starts, ahead of the
+  // register writes that happen meanwhile; a FIFO's worth is enough.
+  static constexpr int kMaxStretches = 20;
+
+  PanelModel panel_;
+  const gpio_bits_t pull_ups_;  // The panel keeps output enable inactive.
+  gpio_bits_t output_latch_;  // GPSET0/GPCLR0 as they left the outputs.
+  gpio_bits_t outputs_ = 0;   // Lines set to output.
+  gpio_bits_t pwm_lines_ = 0;  // Lines routed to PWM channel 1.
+  bool pwm_idle_high_ = false;  // Inverted polarity: high between pulses.
+  gpio_bits_t pwm_low_ = 0;    // PWM lines held low right now.
+  LowStretch stretches_[kMaxStretches];
+  int stretch_count_ = 0;
+  uint64_t passed_ns_ = 0;  // Time up to which edges were passed on.
+};
+
+}  // namespace emulator
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_EMULATOR_PANEL_ON_BOARD_H

@@ -1,0 +1,55 @@
+// Framebuffer::InitGPIO: the once-per-process panel GPIO bring-up.
+#include <assert.h>
+#include <string.h>
+
+#include <vector>
+
+#include "chain-color-bits.h"
+#include "framebuffer-internal.h"
+#include "gpio.h"
+#include "row-address-setter.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+PinPulser *sOutputEnablePulser = nullptr;
+RowAddressSetter *Framebuffer::row_setter_ = nullptr;
+
+void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
+                           bool allow_hardware_pulsing,
+                           int pwm_lsb_nanoseconds, int dither_bits,
+                           int row_address_type) {
+  // Done for an earlier matrix: one process drives one wiring and timing.
+  if (sOutputEnablePulser != nullptr) return;
+
+  const HardwareMapping &h = *hardware_mapping_;
+  gpio_bits_t all_used_bits = h.output_enable | h.clock | h.strobe |
+                              ColorBitsOfChains(h, parallel);
+
+  const int double_rows = rows / 2;
+  row_setter_ = CreateRowAddressSetter(row_address_type, double_rows, h);
+  if (row_setter_ == nullptr) assert(0);
+  all_used_bits |= row_setter_->need_bits();
+
+  // Both variants of that board share the transition hack for GPIO 4 / 18.
+  static const char kAdafruitHat[] = "adafruit-hat";
+  const bool is_some_adafruit_hat =
+      strncmp(h.name, kAdafruitHat, strlen(kAdafruitHat)) == 0;
+  const gpio_bits_t result =
+      io->InitOutputs(all_used_bits, is_some_adafruit_hat);
+  assert(result == all_used_bits);
+
+  // Dithered low planes all get the shortest time.
+  std::vector<int> bitplane_timings;
+  uint32_t timing_ns = pwm_lsb_nanoseconds;
+  for (int b = 0; b < kBitPlanes; ++b) {
+    bitplane_timings.push_back(timing_ns);
+    if (b >= dither_bits) timing_ns *= 2;
+  }
+  sOutputEnablePulser = PinPulser::Create(io, h.output_enable,
+                                          allow_hardware_pulsing,
+                                          bitplane_timings);
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix
