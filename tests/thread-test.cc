@@ -164,8 +164,9 @@ TEST(ThreadDeathTest, SecondStartIsAProgrammingError) {
         t.Start(0, 0);
         t.Start(0, 0);
       },
-      "thread\\.cc:46: virtual void rgb_matrix::Thread::Start\\(int, "
-      "uint32_t\\): Assertion `!started_' failed");
+      "thread\\.cc:46: " +
+          RegexQuote("virtual void rgb_matrix::Thread::Start(int, uint32_t)") +
+          ": Assertion `!started_' failed");
 }
 
 TEST(Deadline, CarriesNanosecondsIntoSeconds) {
