@@ -7,7 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 board_for "$1"
 cd "$here/../.."
 cmake -S . -B "build/qemu-pi-$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMATRIX_BACKEND=pi -DMATRIX_BUILD_TESTS=OFF -DMATRIX_BUILD_BENCH=OFF -DMATRIX_BUILD_PI_CHECK=ON \
-  -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$board_cpu" \
-  -DCMAKE_C_COMPILER="$board_cross-gcc" -DCMAKE_CXX_COMPILER="$board_cross-g++" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$board_toolchain.cmake" \
+  -DMATRIX_BACKEND=pi -DMATRIX_BUILD_TESTS=OFF -DMATRIX_BUILD_BENCH=OFF -DMATRIX_BUILD_PI_CHECK=ON >/dev/null
 cmake --build "build/qemu-pi-$1" --target pi-check -j "${MATRIX_JOBS:-$(nproc)}"
