@@ -32,14 +32,18 @@ class GPIO {
   // REQUIRES: Init() succeeded. No register is touched for an empty mask.
   inline void SetBits(gpio_bits_t value) {
     if (!value) return;
+    // A local count: a register store could alias the int member and make
+    // the compiler reload it after every store.
+    const int repeats = slowdown_;
     WriteSetBits(value);
-    for (int i = 0; i < slowdown_; ++i) WriteSetBits(value);
+    for (int i = 0; i < repeats; ++i) WriteSetBits(value);
   }
 
   inline void ClearBits(gpio_bits_t value) {
     if (!value) return;
+    const int repeats = slowdown_;
     WriteClrBits(value);
-    for (int i = 0; i < slowdown_; ++i) WriteClrBits(value);
+    for (int i = 0; i < repeats; ++i) WriteClrBits(value);
   }
 
   // Lines of `mask` take their bit of `value`: first the ones going low, then

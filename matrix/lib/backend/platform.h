@@ -24,9 +24,10 @@ int Close(int fd);
 FILE *OpenStream(const char *path, const char *mode);
 
 // mmap of one register block (kRegisterBlockSize bytes, read/write, shared)
-// at `offset` of the device file open as `fd`. MAP_FAILED and errno on
+// at `offset` of the device file open as `fd` (64 bits also on 32-bit
+// systems: the Pi 4 base does not fit a 32-bit off_t). MAP_FAILED and errno on
 // failure.
-void *MapRegisterBlock(int fd, off_t offset);
+void *MapRegisterBlock(int fd, uint64_t offset);
 
 int Nanosleep(const struct timespec *request);
 int ClockGettime(clockid_t clock, struct timespec *now);

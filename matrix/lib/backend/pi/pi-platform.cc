@@ -19,9 +19,9 @@ ssize_t Write(int fd, const void *buffer, size_t size) {
 int Close(int fd) { return ::close(fd); }
 FILE *OpenStream(const char *path, const char *mode) { return ::fopen(path, mode); }
 
-void *MapRegisterBlock(int fd, off_t offset) {
-  return ::mmap(nullptr, kRegisterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED,
-                fd, offset);
+void *MapRegisterBlock(int fd, uint64_t offset) {
+  return ::mmap64(nullptr, kRegisterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED,
+                  fd, off64_t(offset));
 }
 
 int Nanosleep(const struct timespec *request) { return ::nanosleep(request, nullptr); }

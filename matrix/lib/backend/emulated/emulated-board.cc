@@ -1,0 +1,496 @@
+// The emulated board's registers, emulated time and observers.
+//
+// State that the hot path touches lives in constant-initialised globals
+// (no guard per access) and in relaxed atomics, because the refresh thread
+// and an application thread may write registers at the same time, as they
+// may on a Pi. The PWM channel and the clock manager are only driven by the
+// one pulser and need no more than that either.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <atomic>
+
+#include "backend/emulated/board-internal.h"
+#include "backend/registers.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+
+constexpr int kGpioLines = 54;
+constexpr int kFselWords = 6;
+constexpr int kMaxObservers = 8;
+constexpr int kMaxPwmLowStretches = kPwmFifoDepth + 2;
+// Pacing: look at the real clock every this much emulated time, and only
+// sleep once emulated time is this far ahead (host sleeps are coarse).
+constexpr uint64_t kPaceQuantumNs = 200000;
+constexpr uint64_t kPaceAheadNs = 1000000;
+// Emulated time that fell behind real time by more than this (a slow host,
+// an idle board) is not caught up by running unpaced.
+constexpr uint64_t kPaceMaxLagNs = 20000000;
+
+alignas(kRegisterBlockSize) uint32_t sBlocks[kRegisterBlockCount][kRegisterBlockSize / 4];
+
+struct Costs {
+  uint32_t write_ns = 15;
+  uint32_t read_ns = 40;
+  bool paced = true;
+};
+Costs sCosts;
+
+std::atomic<uint64_t> sNowNs{0};
+std::atomic<uint64_t> sPaceCheckAtNs{0};
+std::mutex sPaceMutex;
+uint64_t sPaceAnchorEmulatedNs = 0;  // under sPaceMutex
+uint64_t sPaceAnchorRealNs = 0;
+
+std::atomic<uint32_t> sFsel[kFselWords];
+std::atomic<uint32_t> sLatch{0};
+std::atomic<uint32_t> sDriven{0};
+std::atomic<uint32_t> sOutputLines{0};
+std::atomic<uint32_t> sInputLines{0};
+std::atomic<uint32_t> sPwmLines{0};  // routed to PWM channel 1
+
+BoardObserver *sObservers[kMaxObservers];
+std::atomic<int> sObserverCount{0};
+
+// PWM channel 1 and its clock.
+struct PwmLowStretch {
+  std::atomic<uint64_t> start{0}, end{0};
+};
+struct Pwm {
+  std::atomic<uint32_t> ctl{0};
+  uint32_t range = 32;  // reset value of RNG1
+  uint32_t fifo[kPwmFifoDepth];
+  int fifo_count = 0;  // words waiting while the channel is off
+  // While on: what the serializer emits.
+  uint64_t schedule_end_ns = 0;
+  std::atomic<uint64_t> last_word_start_ns{0};
+  PwmLowStretch low[kMaxPwmLowStretches];
+  std::atomic<int> low_count{0};
+  // Clock manager.
+  uint32_t cm_ctl = 0;
+  uint32_t cm_div = 0;
+};
+Pwm sPwm;
+
+uint64_t RealNanos() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000000u + ts.tv_nsec;
+}
+
+void Pace(uint64_t now) {
+  std::unique_lock<std::mutex> lock(sPaceMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // another thread is pacing
+  sPaceCheckAtNs.store(now + kPaceQuantumNs, std::memory_order_relaxed);
+  const uint64_t real = RealNanos();
+  const int64_t ahead = int64_t(now - sPaceAnchorEmulatedNs) -
+                        int64_t(real - sPaceAnchorRealNs);
+  if (ahead > int64_t(kPaceAheadNs)) {
+    struct timespec ts = {time_t(ahead / 1000000000), long(ahead % 1000000000)};
+    nanosleep(&ts, nullptr);
+  } else if (ahead < -int64_t(kPaceMaxLagNs)) {
+    sPaceAnchorEmulatedNs = now;
+    sPaceAnchorRealNs = real;
+  }
+}
+
+void RestartPacing() {
+  std::lock_guard<std::mutex> lock(sPaceMutex);
+  sPaceAnchorEmulatedNs = sNowNs.load();
+  sPaceAnchorRealNs = RealNanos();
+  sPaceCheckAtNs.store(sPaceAnchorEmulatedNs + kPaceQuantumNs);
+}
+
+[[noreturn]] void BoardFault(const char *what) {
+  fprintf(stderr, "emulated board: %s\n", what);
+  abort();
+}
+
+// --- GPIO
+
+uint32_t LinesWithFunction(uint32_t function) {
+  uint32_t lines = 0;
+  for (int line = 0; line < 32; ++line) {
+    const uint32_t word = sFsel[line / 10].load(std::memory_order_relaxed);
+    if (((word >> (3 * (line % 10))) & 7) == function) lines |= 1u << line;
+  }
+  return lines;
+}
+
+void UpdateLineFunctions() {
+  sOutputLines.store(LinesWithFunction(kGpioFunctionOutput), std::memory_order_relaxed);
+  sInputLines.store(LinesWithFunction(kGpioFunctionInput), std::memory_order_relaxed);
+  const uint32_t pwm = (LinesWithFunction(kGpioFunctionAlt0) & (1u << 12)) |
+                       (LinesWithFunction(kGpioFunctionAlt5) & (1u << 18));
+  sPwmLines.store(pwm, std::memory_order_relaxed);
+}
+
+bool PwmOutputLow(uint64_t now);
+
+gpio_bits_t CurrentLevels(uint64_t now) {
+  const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
+  const uint32_t inputs = sInputLines.load(std::memory_order_relaxed);
+  const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
+  uint32_t levels = (sLatch.load(std::memory_order_relaxed) & outputs) |
+                    (sDriven.load(std::memory_order_relaxed) & inputs);
+  if (pwm && !PwmOutputLow(now)) levels |= pwm;
+  return levels;
+}
+
+void GpioWrite(uint32_t offset, uint32_t value) {
+  switch (offset) {
+    case kGPSET0:
+      sLatch.fetch_or(value & sOutputLines.load(std::memory_order_relaxed),
+                      std::memory_order_relaxed);
+      return;
+    case kGPCLR0:
+      sLatch.fetch_and(~(value & sOutputLines.load(std::memory_order_relaxed)),
+                       std::memory_order_relaxed);
+      return;
+    case kGPLEV0:
+      return;  // read-only
+  }
+  if (offset < kGPFSEL0 + 4 * kFselWords) {
+    sFsel[offset / 4].store(value, std::memory_order_relaxed);
+    UpdateLineFunctions();
+    return;
+  }
+  sBlocks[int(RegisterBlock::kGpio)][offset / 4] = value;
+}
+
+uint32_t GpioRead(uint32_t offset, uint64_t now) {
+  if (offset == kGPLEV0) return CurrentLevels(now);
+  if (offset == kGPSET0 || offset == kGPCLR0) return 0;  // write-only
+  if (offset < kGPFSEL0 + 4 * kFselWords)
+    return sFsel[offset / 4].load(std::memory_order_relaxed);
+  return sBlocks[int(RegisterBlock::kGpio)][offset / 4];
+}
+
+// --- PWM channel 1 (mark-space: a word w of range r is w ticks of data 1,
+// then r - w ticks of 0; POLA1 inverts; a channel that is off or ran dry
+// sends 0).
+
+bool ClockRunning() {
+  return (sPwm.cm_ctl & kCM_ENAB) && (sPwm.cm_ctl & kCM_SRC_MASK) == kCM_SRC_PLLD &&
+         ((sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK) != 0;
+}
+
+uint64_t TickNs() {
+  const uint64_t divi = (sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK;
+  return divi * 1000000000u / kPlldHz;
+}
+
+bool PwmOn() { return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_PWEN1; }
+bool PwmInverted() { return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_POLA1; }
+
+bool PwmOutputLow(uint64_t now) {
+  const bool inverted = PwmInverted();
+  if (!PwmOn()) return !inverted;
+  const int n = sPwm.low_count.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; ++i) {
+    if (now >= sPwm.low[i].start.load(std::memory_order_relaxed) &&
+        now < sPwm.low[i].end.load(std::memory_order_relaxed))
+      return true;
+  }
+  if (now < sPwm.schedule_end_ns) return false;  // inside a word, not low
+  return !inverted;                               // ran dry: sends 0
+}
+
+void AddLowStretch(uint64_t start, uint64_t end) {
+  if (start >= end) return;
+  int n = sPwm.low_count.load(std::memory_order_relaxed);
+  if (n > 0 && sPwm.low[n - 1].end.load(std::memory_order_relaxed) == start) {
+    sPwm.low[n - 1].end.store(end, std::memory_order_relaxed);
+    return;
+  }
+  if (n == kMaxPwmLowStretches) {  // only the recent past matters
+    for (int i = 1; i < n; ++i) {
+      sPwm.low[i - 1].start.store(sPwm.low[i].start.load());
+      sPwm.low[i - 1].end.store(sPwm.low[i].end.load());
+    }
+    --n;
+  }
+  sPwm.low[n].start.store(start, std::memory_order_relaxed);
+  sPwm.low[n].end.store(end, std::memory_order_relaxed);
+  sPwm.low_count.store(n + 1, std::memory_order_relaxed);
+}
+
+// The serializer takes `word` once the previous word is out (or now, if it
+// ran dry).
+void EmitWord(uint32_t word, uint64_t now) {
+  const uint64_t tick = TickNs();
+  const uint64_t range = sPwm.range;
+  const uint64_t marks = word < range ? word : range;
+  const uint64_t start = sPwm.schedule_end_ns > now ? sPwm.schedule_end_ns : now;
+  const uint64_t mark_end = start + marks * tick;
+  const uint64_t end = start + range * tick;
+  if (PwmInverted()) {
+    AddLowStretch(start, mark_end);
+  } else {
+    AddLowStretch(mark_end, end);
+  }
+  sPwm.last_word_start_ns.store(start, std::memory_order_relaxed);
+  sPwm.schedule_end_ns = end;
+}
+
+void TellPwmLow(int first_stretch) {
+  const uint32_t lines = sPwmLines.load(std::memory_order_relaxed);
+  const int n = sPwm.low_count.load(std::memory_order_relaxed);
+  const int count = sObserverCount.load(std::memory_order_acquire);
+  for (int i = first_stretch < 0 ? 0 : first_stretch; i < n; ++i) {
+    for (int o = 0; o < count; ++o)
+      sObservers[o]->OnPwmLow(lines, sPwm.low[i].start.load(), sPwm.low[i].end.load());
+  }
+}
+
+void PwmStart(uint64_t now) {
+  if (!ClockRunning())
+    BoardFault("PWM channel enabled while its clock (PLLD, enabled, divider) is not running");
+  sPwm.low_count.store(0, std::memory_order_relaxed);
+  sPwm.schedule_end_ns = now;
+  sPwm.last_word_start_ns.store(now, std::memory_order_relaxed);
+  for (int i = 0; i < sPwm.fifo_count; ++i) EmitWord(sPwm.fifo[i], now);
+  sPwm.fifo_count = 0;
+  TellPwmLow(0);
+}
+
+bool PwmFifoEmpty(uint64_t now) {
+  if (!PwmOn()) return sPwm.fifo_count == 0;
+  // The last word leaves the FIFO when the serializer takes it.
+  return now >= sPwm.last_word_start_ns.load(std::memory_order_relaxed);
+}
+
+void PwmWrite(uint32_t offset, uint32_t value, uint64_t now) {
+  switch (offset) {
+    case kPWM_CTL: {
+      const bool was_on = PwmOn();
+      if (value & kPWM_CTL_CLRF1) sPwm.fifo_count = 0;
+      sPwm.ctl.store(value & ~kPWM_CTL_CLRF1, std::memory_order_relaxed);
+      if (!(value & kPWM_CTL_USEF1) && (value & kPWM_CTL_PWEN1))
+        BoardFault("PWM channel 1 without its FIFO is not modelled");
+      if (!was_on && PwmOn()) PwmStart(now);
+      return;
+    }
+    case kPWM_RNG1:
+      sPwm.range = value;
+      return;
+    case kPWM_FIF1:
+      if (PwmOn()) {
+        const int before = sPwm.low_count.load(std::memory_order_relaxed);
+        EmitWord(value, now);
+        TellPwmLow(before - 1);
+      } else if (sPwm.fifo_count < kPwmFifoDepth) {
+        sPwm.fifo[sPwm.fifo_count++] = value;
+      }
+      return;
+  }
+  sBlocks[int(RegisterBlock::kPwm)][offset / 4] = value;
+}
+
+uint32_t PwmRead(uint32_t offset, uint64_t now) {
+  switch (offset) {
+    case kPWM_CTL:
+      return sPwm.ctl.load(std::memory_order_relaxed);
+    case kPWM_STA: {
+      uint32_t sta = 0;
+      if (PwmFifoEmpty(now)) sta |= kPWM_STA_EMPT1;
+      if (!PwmOn() && sPwm.fifo_count == kPwmFifoDepth) sta |= kPWM_STA_FULL1;
+      return sta;
+    }
+    case kPWM_RNG1:
+      return sPwm.range;
+  }
+  return sBlocks[int(RegisterBlock::kPwm)][offset / 4];
+}
+
+void ClockWrite(uint32_t offset, uint32_t value) {
+  if ((value & kCM_PASSWD_MASK) != kCM_PASSWD) return;  // the hardware ignores it
+  if (offset == kCM_PWMCTL) {
+    sPwm.cm_ctl = value & ~(kCM_PASSWD_MASK | kCM_KILL | kCM_BUSY);
+    if (value & kCM_KILL) sPwm.cm_ctl &= ~kCM_ENAB;
+  } else if (offset == kCM_PWMDIV) {
+    sPwm.cm_div = value & ~kCM_PASSWD_MASK;
+  } else {
+    sBlocks[int(RegisterBlock::kClockManager)][offset / 4] = value & ~kCM_PASSWD_MASK;
+  }
+}
+
+uint32_t ClockRead(uint32_t offset) {
+  if (offset == kCM_PWMCTL) return sPwm.cm_ctl | ((sPwm.cm_ctl & kCM_ENAB) ? kCM_BUSY : 0);
+  if (offset == kCM_PWMDIV) return sPwm.cm_div;
+  return sBlocks[int(RegisterBlock::kClockManager)][offset / 4];
+}
+
+uint32_t TimerRead(uint32_t offset, uint64_t now) {
+  const uint64_t micros = now / 1000;
+  if (offset == kST_CLO) return uint32_t(micros);
+  if (offset == kST_CHI) return uint32_t(micros >> 32);
+  return sBlocks[int(RegisterBlock::kSystemTimer)][offset / 4];
+}
+
+void Locate(const volatile uint32_t *reg, RegisterBlock *block, uint32_t *offset) {
+  const uintptr_t d = reinterpret_cast<uintptr_t>(reg) -
+                      reinterpret_cast<uintptr_t>(&sBlocks[0][0]);
+  if (d >= sizeof(sBlocks) || (d & 3))
+    BoardFault("register access outside the mapped register blocks");
+  *block = RegisterBlock(d / kRegisterBlockSize);
+  *offset = uint32_t(d % kRegisterBlockSize);
+}
+
+void ResetRegisters() {
+  memset(sBlocks, 0, sizeof(sBlocks));
+  for (std::atomic<uint32_t> &word : sFsel) word.store(0);
+  sLatch.store(0);
+  sDriven.store(0);
+  UpdateLineFunctions();
+  sPwm.ctl.store(0);
+  sPwm.range = 32;
+  sPwm.fifo_count = 0;
+  sPwm.schedule_end_ns = 0;
+  sPwm.last_word_start_ns.store(0);
+  sPwm.low_count.store(0);
+  sPwm.cm_ctl = 0;
+  sPwm.cm_div = 0;
+}
+
+std::atomic<bool> sConfigured{false};
+std::once_flag sDefaultBoardOnce;
+
+}  // namespace
+
+namespace emulated {
+
+// The board a program gets when nobody describes one.
+void EnsureConfigured() {
+  if (sConfigured.load(std::memory_order_acquire)) return;
+  std::call_once(sDefaultBoardOnce, [] {
+    if (!sConfigured.load()) EmulatedBoard::Configure(DescribePi(kPi3ModelBRevision));
+  });
+}
+
+uint64_t Spend(uint64_t nanos) {
+  const uint64_t now = sNowNs.fetch_add(nanos, std::memory_order_relaxed) + nanos;
+  if (sCosts.paced && now >= sPaceCheckAtNs.load(std::memory_order_relaxed)) Pace(now);
+  return now;
+}
+
+volatile uint32_t *BlockStorage(RegisterBlock block) {
+  EnsureConfigured();
+  return sBlocks[int(block)];
+}
+
+}  // namespace emulated
+
+void RegisterWrite(volatile uint32_t *reg, uint32_t value) {
+  RegisterBlock block;
+  uint32_t offset;
+  Locate(reg, &block, &offset);
+  const uint64_t now = emulated::Spend(sCosts.write_ns);
+  switch (block) {
+    case RegisterBlock::kGpio: GpioWrite(offset, value); break;
+    case RegisterBlock::kPwm: PwmWrite(offset, value, now); break;
+    case RegisterBlock::kClockManager: ClockWrite(offset, value); break;
+    case RegisterBlock::kSystemTimer:
+      sBlocks[int(block)][offset / 4] = value;
+      break;
+  }
+  const int count = sObserverCount.load(std::memory_order_acquire);
+  if (count == 0) return;
+  const RegisterWriteEvent event = {block, offset, value, now};
+  for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
+}
+
+uint32_t RegisterRead(const volatile uint32_t *reg) {
+  RegisterBlock block;
+  uint32_t offset;
+  Locate(reg, &block, &offset);
+  const uint64_t now = emulated::Spend(sCosts.read_ns);
+  switch (block) {
+    case RegisterBlock::kGpio: return GpioRead(offset, now);
+    case RegisterBlock::kSystemTimer: return TimerRead(offset, now);
+    case RegisterBlock::kPwm: return PwmRead(offset, now);
+    case RegisterBlock::kClockManager: return ClockRead(offset);
+  }
+  return 0;
+}
+
+void EmulatedBoard::Configure(const BoardDescription &description) {
+  {
+    std::lock_guard<std::mutex> lock(emulated::FilesMutex());
+    emulated::MutableDescription() = description;
+    emulated::MutableFileWrites().clear();
+  }
+  emulated::ResetPlatformState();
+  sCosts.write_ns = description.register_write_ns;
+  sCosts.read_ns = description.register_read_ns;
+  sCosts.paced = description.paced;
+  ResetRegisters();
+  sNowNs.store(0);
+  RestartPacing();
+  sConfigured.store(true, std::memory_order_release);
+}
+
+const BoardDescription &EmulatedBoard::Description() {
+  emulated::EnsureConfigured();
+  return emulated::MutableDescription();
+}
+
+void EmulatedBoard::AddObserver(BoardObserver *observer) {
+  const int n = sObserverCount.load();
+  if (n == kMaxObservers) BoardFault("too many observers");
+  sObservers[n] = observer;
+  sObserverCount.store(n + 1, std::memory_order_release);
+}
+
+void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
+  const int n = sObserverCount.load();
+  for (int i = 0; i < n; ++i) {
+    if (sObservers[i] != observer) continue;
+    for (int j = i + 1; j < n; ++j) sObservers[j - 1] = sObservers[j];
+    sObserverCount.store(n - 1, std::memory_order_release);
+    return;
+  }
+}
+
+gpio_bits_t EmulatedBoard::Levels() {
+  emulated::EnsureConfigured();
+  return CurrentLevels(sNowNs.load(std::memory_order_relaxed));
+}
+
+bool EmulatedBoard::DriveInput(int line, bool high) {
+  emulated::EnsureConfigured();
+  if (line < 0 || line >= kGpioLines || FunctionOf(line) != kGpioFunctionInput)
+    return false;
+  if (line >= 32) return true;  // not visible in GPLEV0
+  if (high) {
+    sDriven.fetch_or(1u << line);
+  } else {
+    sDriven.fetch_and(~(1u << line));
+  }
+  return true;
+}
+
+uint32_t EmulatedBoard::FunctionOf(int line) {
+  emulated::EnsureConfigured();
+  if (line < 0 || line >= kGpioLines) return 0;
+  return (sFsel[line / 10].load(std::memory_order_relaxed) >> (3 * (line % 10))) & 7;
+}
+
+uint64_t EmulatedBoard::NowNanos() {
+  emulated::EnsureConfigured();
+  return sNowNs.load(std::memory_order_relaxed);
+}
+
+void EmulatedBoard::AdvanceTime(uint64_t nanos) {
+  emulated::EnsureConfigured();
+  std::lock_guard<std::mutex> lock(sPaceMutex);
+  sNowNs.fetch_add(nanos);
+  sPaceAnchorEmulatedNs += nanos;
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix

@@ -1,0 +1,99 @@
+#include "board-model.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <mutex>
+
+#include "system-files.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+
+const char kDeviceTreeRev[] = "/proc/device-tree/system/linux,revision";
+const char kDeviceTreeCompatible[] = "/proc/device-tree/compatible";
+const char RevisionTag[] = "Revision";
+
+bool StartsWith(const char *s, const char *prefix) {
+  return strncmp(s, prefix, strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+uint32_t read_be32(const uint8_t *p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t ReadRevisionFromProcCpuinfo() {
+  char buffer[4096];
+  if (ReadTextFileToBuffer(buffer, sizeof(buffer), "/proc/cpuinfo") < 0) {
+    fprintf(stderr, "Reading cpuinfo: Could not determine Pi model\n");
+    return 0;
+  }
+  const char *revision = strstr(buffer, RevisionTag);
+  if (revision == nullptr) {
+    fprintf(stderr, "non-existent Revision: Could not determine Pi model\n");
+    return 0;
+  }
+  const char *colon = strchr(revision, ':');
+  unsigned int value;
+  if (colon == nullptr || sscanf(colon + 1, "%x", &value) != 1) return 0;
+  return value;
+}
+
+uint32_t ReadRevisionFromDeviceTree() {
+  uint8_t bytes[4];
+  if (ReadBinaryFileToBuffer(bytes, sizeof(bytes), kDeviceTreeRev) < 4) {
+    fprintf(stderr, "Failed to read revision from %s\n", kDeviceTreeRev);
+    return 0;
+  }
+  return read_be32(bytes);
+}
+
+RaspberryPiModel DetermineRaspberryModel() {
+  uint32_t pi_revision = ReadRevisionFromProcCpuinfo();
+  if (pi_revision == 0) pi_revision = ReadRevisionFromDeviceTree();
+  if (pi_revision == 0) {
+    fprintf(stderr, "Unknown Revision: Could not determine Pi model\n");
+    return PI_MODEL_3;
+  }
+  const uint32_t pi_type = (pi_revision >> 4) & 0xFF;
+  switch (pi_type) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x05: case 0x06: case 0x09:
+    case 0x0C:
+      return PI_MODEL_1;
+    case 0x04: case 0x12:
+      return PI_MODEL_2;
+    case 0x11: case 0x13: case 0x14:
+      return PI_MODEL_4;
+    default:
+      return PI_MODEL_3;
+  }
+}
+
+RaspberryPiModel GetPiModel() {
+  static const RaspberryPiModel pi_model = DetermineRaspberryModel();
+  return pi_model;
+}
+
+bool RunsOnKnownRaspberryPi() {
+  static const char *const kKnownSocs[] = {"brcm,bcm2835", "brcm,bcm2836",
+                                           "brcm,bcm2837", "brcm,bcm2711"};
+  char list[1024];  // NUL-separated names, most specific first
+  const int length = ReadTextFileToBuffer(list, sizeof(list), kDeviceTreeCompatible);
+  bool raspberry_pi = false;
+  bool other_soc = false;
+  for (int i = 0; i < length; i += strlen(list + i) + 1) {
+    const char *name = list + i;
+    for (const char *soc : kKnownSocs) {
+      if (strcmp(name, soc) == 0) return true;
+    }
+    raspberry_pi |= StartsWith(name, "raspberrypi,");
+    other_soc |= StartsWith(name, "brcm,bcm");
+  }
+  return raspberry_pi && !other_soc;
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix

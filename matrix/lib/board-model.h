@@ -1,0 +1,29 @@
+// Which Raspberry Pi generation this is, from the board's revision code.
+#ifndef RGBMATRIX_BOARD_MODEL_H
+#define RGBMATRIX_BOARD_MODEL_H
+
+#include <stdint.h>
+
+namespace rgb_matrix {
+namespace internal {
+
+enum RaspberryPiModel { PI_MODEL_1 = 0, PI_MODEL_2 = 1, PI_MODEL_3 = 2, PI_MODEL_4 = 3 };
+
+// Computed once per process (messages, if any, appear once), then cached.
+RaspberryPiModel GetPiModel();
+// Uncached: reads the revision files again.
+RaspberryPiModel DetermineRaspberryModel();
+
+uint32_t ReadRevisionFromProcCpuinfo();
+uint32_t ReadRevisionFromDeviceTree();
+uint32_t read_be32(const uint8_t *p);
+
+// Whether the device tree names a SoC whose peripherals we know (BCM2835,
+// BCM2836, BCM2837, BCM2711) or a Raspberry Pi with none of the others:
+// what must hold before physical memory may be mapped.
+bool RunsOnKnownRaspberryPi();
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_BOARD_MODEL_H

@@ -1,0 +1,167 @@
+#include "hardware-pin-pulser.h"
+
+#include <assert.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "backend/bcm-registers.h"
+#include "backend/platform.h"
+#include "register-mapping.h"
+#include "system-files.h"
+#include "timers.h"
+
+namespace rgb_matrix {
+
+using internal::RegisterRead;
+using internal::RegisterWrite;
+using internal::s_CLK_registers;
+using internal::s_GPIO_registers;
+using internal::s_PWM_registers;
+using internal::s_Timer1Mhz;
+
+namespace {
+
+// Channel off, FIFO cleared; and on. Inverted polarity: a word equal to the
+// range keeps the line low (panel lit) for the whole word, a 0 word high.
+constexpr uint32_t kPwmOff =
+    internal::kPWM_CTL_POLA1 | internal::kPWM_CTL_USEF1 | internal::kPWM_CTL_CLRF1;
+constexpr uint32_t kPwmOn =
+    internal::kPWM_CTL_PWEN1 | internal::kPWM_CTL_POLA1 | internal::kPWM_CTL_USEF1;
+
+volatile uint32_t *PwmRegister(uint32_t offset) { return s_PWM_registers + offset / 4; }
+volatile uint32_t *ClockRegister(uint32_t offset) { return s_CLK_registers + offset / 4; }
+
+class HardwarePinPulser : public PinPulser {
+ public:
+  static bool CanHandle(gpio_bits_t gpio_mask) {
+    const bool can_handle = gpio_mask == (1u << 18) || gpio_mask == (1u << 12);
+    if (can_handle && (s_PWM_registers == nullptr || s_CLK_registers == nullptr)) {
+      fprintf(stderr,
+              "Need root. You are configured to use the hardware pulse generator for\n"
+              "\tsmooth color rendering, however the necessary hardware\n"
+              "\tregisters can't be accessed because you probably don't run\n"
+              "\twith root permissions or privileges have been dropped.\n"
+              "\tSo you either have to run as root (e.g. using sudo) or\n"
+              "\tsupply the --led-no-hardware-pulse command-line flag.\n\n"
+              "\tExiting; run as root or with --led-no-hardware-pulse\n\n");
+      exit(1);
+    }
+    return can_handle;
+  }
+
+  HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &specs) : triggered_(false) {
+    const bool can_handle = CanHandle(pins);
+    assert(can_handle);
+    (void)can_handle;
+    assert(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
+
+    if (internal::LinuxHasModuleLoaded("snd_bcm2835")) {
+      fprintf(stderr,
+              "\n%s=== snd_bcm2835: found that the Pi sound module is loaded. ===%s\n"
+              "Don't use the built-in sound of the Pi together with this lib; it is known to be\n"
+              "incompatible and cause trouble and hangs (you can still use external USB sound adapters).\n\n"
+              "See Troubleshooting section in README how to disable the sound module.\n"
+              "You can also run with --led-no-hardware-pulse to avoid the incompatibility,\n"
+              "but you will have more flicker.\n"
+              "Exiting; fix the above first or use --led-no-hardware-pulse\n\n",
+              "\033[1;31m", "\033[0m");
+      exit(1);
+    }
+
+    const int jitter_us = int(internal::JitterAllowanceMicroseconds());
+    for (const int s : specs) sleep_hints_us_.push_back(s / 1000 - jitter_us);
+
+    const int base = specs[0];
+    fifo_ = PwmRegister(internal::kPWM_FIF1);
+    if (pins == (1u << 18)) {
+      SetGPIOMode(s_GPIO_registers, 18, internal::kGpioFunctionAlt5);
+    } else {
+      SetGPIOMode(s_GPIO_registers, 12, internal::kGpioFunctionAlt0);
+    }
+    InitPWMDivider(base / 4);
+    // In ticks of base/4 PLLD cycles: at 500 MHz exactly s nanoseconds.
+    for (const int s : specs) pwm_range_.push_back(2 * s / base);
+  }
+
+  void SendPulse(int time_spec_number) override {
+    const uint32_t range = pwm_range_[time_spec_number];
+    // Short pulses in one word; longer ones as eight words of a smaller
+    // range (the remainder is dropped), so the FIFO never overflows.
+    if (range < 16) {
+      RegisterWrite(PwmRegister(internal::kPWM_RNG1), range);
+      RegisterWrite(fifo_, range);
+    } else {
+      const uint32_t word = range / 8;
+      RegisterWrite(PwmRegister(internal::kPWM_RNG1), word);
+      for (int i = 0; i < 8; ++i) RegisterWrite(fifo_, word);
+    }
+    // The line returns to its inactive level once the pulse is out.
+    RegisterWrite(fifo_, 0);
+    RegisterWrite(fifo_, 0);
+    sleep_hint_us_ = sleep_hints_us_[time_spec_number];
+    start_time_ = RegisterRead(s_Timer1Mhz);
+    triggered_ = true;
+    RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOn);
+  }
+
+  void WaitPulseFinished() override {
+    if (!triggered_) return;
+    // Sleep through the part of the pulse that outlasts the wake-up jitter.
+    if (sleep_hint_us_ > 0) {
+      const uint32_t elapsed_us = RegisterRead(s_Timer1Mhz) - start_time_;
+      const int to_sleep_us = sleep_hint_us_ - int(elapsed_us);
+      if (to_sleep_us > 0) {
+        const struct timespec ts = {time_t(to_sleep_us / 1000000),
+                                    long(to_sleep_us % 1000000) * 1000};
+        internal::platform::Nanosleep(&ts);
+      }
+    }
+    while ((RegisterRead(PwmRegister(internal::kPWM_STA)) & internal::kPWM_STA_EMPT1) == 0) {
+    }
+    RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOff);
+    triggered_ = false;
+  }
+
+ private:
+  void SetGPIOMode(volatile uint32_t *gpioReg, unsigned gpio, unsigned mode) {
+    const unsigned reg = gpio / 10;
+    const unsigned mode_pos = 3 * (gpio % 10);
+    RegisterWrite(gpioReg + reg,
+                  (RegisterRead(gpioReg + reg) & ~(7u << mode_pos)) | (mode << mode_pos));
+  }
+
+  void InitPWMDivider(uint32_t divider) {
+    assert(divider < (1<<12));
+    RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOff);
+    // No waits between these: the clock manager takes them as they come.
+    RegisterWrite(ClockRegister(internal::kCM_PWMCTL), internal::kCM_PASSWD | internal::kCM_KILL);
+    RegisterWrite(ClockRegister(internal::kCM_PWMCTL), internal::kCM_PASSWD | internal::kCM_SRC_PLLD);
+    RegisterWrite(ClockRegister(internal::kCM_PWMDIV),
+                  internal::kCM_PASSWD | (divider << internal::kCM_DIVI_SHIFT));
+    RegisterWrite(ClockRegister(internal::kCM_PWMCTL),
+                  internal::kCM_PASSWD | internal::kCM_ENAB | internal::kCM_SRC_PLLD);
+  }
+
+  std::vector<uint32_t> pwm_range_;
+  std::vector<int> sleep_hints_us_;
+  volatile uint32_t *fifo_;
+  uint32_t start_time_;
+  int sleep_hint_us_;
+  bool triggered_;
+};
+
+}  // namespace
+
+namespace internal {
+
+bool HardwarePulserCanHandle(gpio_bits_t gpio_mask) {
+  return HardwarePinPulser::CanHandle(gpio_mask);
+}
+
+PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &specs) {
+  return new HardwarePinPulser(pins, specs);
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix

@@ -1,0 +1,25 @@
+// The PWM-hardware output-enable pulser: PWM channel 1 makes the pulse while
+// the CPU shifts the next plane.
+#ifndef RGBMATRIX_HARDWARE_PIN_PULSER_H
+#define RGBMATRIX_HARDWARE_PIN_PULSER_H
+
+#include <vector>
+
+#include "gpio.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+// True exactly for GPIO 18 or GPIO 12 alone, the lines PWM channel 1 can
+// drive. Ends the process (exit 1) when that holds but the PWM or clock
+// registers are not mapped.
+bool HardwarePulserCanHandle(gpio_bits_t gpio_mask);
+
+// REQUIRES: HardwarePulserCanHandle(pins), Timers::Init() done, specs not
+// empty. Ends the process (exit 1) when the Pi's sound module is loaded.
+PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &specs);
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_HARDWARE_PIN_PULSER_H

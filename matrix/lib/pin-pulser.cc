@@ -1,0 +1,46 @@
+#include <stdio.h>
+
+#include "gpio.h"
+#include "hardware-pin-pulser.h"
+#include "register-mapping.h"
+#include "timers.h"
+
+namespace rgb_matrix {
+namespace {
+
+// Lowers the line, waits on the CPU, raises it again.
+class TimerBasedPinPulser : public PinPulser {
+ public:
+  TimerBasedPinPulser(GPIO *io, gpio_bits_t bits, const std::vector<int> &nano_specs)
+      : io_(io), bits_(bits), nano_specs_(nano_specs) {
+    if (internal::s_Timer1Mhz == nullptr) {
+      fprintf(stderr,
+              "FYI: not running as root which means we can't properly control timing "
+              "unless this is a real-time kernel. Expect color degradation. Consider "
+              "running as root with sudo.\n");
+    }
+  }
+
+  void SendPulse(int time_spec_number) override {
+    io_->ClearBits(bits_);
+    internal::Timers::sleep_nanos(nano_specs_[time_spec_number]);
+    io_->SetBits(bits_);
+  }
+
+ private:
+  GPIO *const io_;
+  const gpio_bits_t bits_;
+  const std::vector<int> nano_specs_;
+};
+
+}  // namespace
+
+PinPulser *PinPulser::Create(GPIO *io, gpio_bits_t gpio_mask, bool allow_hardware_pulsing,
+                             const std::vector<int> &nano_wait_spec) {
+  if (!internal::Timers::Init()) return nullptr;
+  if (allow_hardware_pulsing && internal::HardwarePulserCanHandle(gpio_mask))
+    return internal::NewHardwarePinPulser(gpio_mask, nano_wait_spec);
+  return new TimerBasedPinPulser(io, gpio_mask, nano_wait_spec);
+}
+
+}  // namespace rgb_matrix

@@ -1,0 +1,29 @@
+// The SoC register blocks, mapped once per process and never unmapped.
+#ifndef RGBMATRIX_REGISTER_MAPPING_H
+#define RGBMATRIX_REGISTER_MAPPING_H
+
+#include <stdint.h>
+#include <sys/types.h>
+
+namespace rgb_matrix {
+namespace internal {
+
+// Null until mapped. With /dev/gpiomem only, just the GPIO block is mapped.
+extern volatile uint32_t *s_GPIO_registers;
+extern volatile uint32_t *s_Timer1Mhz;  // the system timer's counter-low word
+extern volatile uint32_t *s_PWM_registers;
+extern volatile uint32_t *s_CLK_registers;
+
+// One block at `register_offset` from the model's peripheral base; null on
+// failure.
+uint32_t *mmap_bcm_register(off_t register_offset);
+
+// Maps all four blocks on first use; false if the GPIO block cannot be
+// mapped (a later call tries again). Maps nothing, and says so, on a board
+// that is not a Raspberry Pi.
+bool mmap_all_bcm_registers_once();
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_REGISTER_MAPPING_H
