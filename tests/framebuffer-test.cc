@@ -375,6 +375,14 @@ TEST_F(FramebufferDeathTest, UnallocatableGeometryIsRefused) {
                "A frame of 32 rows and -128 columns can't be allocated");
 }
 
+TEST_F(FramebufferDeathTest, SizeBeyondTheAddressSpaceIsRefused) {
+  // On 64 bits the same request reaches the allocator, whose refusal the
+  // sanitizers report in their own words.
+  if (sizeof(size_t) > 4) GTEST_SKIP() << "only 32-bit sizes overflow";
+  EXPECT_DEATH(Framebuffer(64, 1 << 27, 1, 0, "RGB", false, &map_),
+               "A frame of 64 rows and 134217728 columns can't be allocated");
+}
+
 }  // namespace
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -161,6 +161,20 @@ TEST(PixelDesignatorMap, OutsideTheGridIsNull) {
   EXPECT_EQ(empty.mask, 0xFFFFFFFFu);
 }
 
+TEST(PixelDesignatorMap, NegativeSizeIsEmpty) {
+  PixelDesignatorMap map(-5, 3, PixelDesignator());
+  EXPECT_EQ(map.width(), 0);
+  EXPECT_EQ(map.get(0, 0), nullptr);
+}
+
+TEST(PixelDesignatorMapDeathTest, CountBeyondTheAddressSpaceIsRefused) {
+  // On 64 bits the same request reaches the allocator, whose refusal the
+  // sanitizers report in their own words.
+  if (sizeof(size_t) > 4) GTEST_SKIP() << "only 32-bit counts overflow";
+  EXPECT_DEATH(PixelDesignatorMap(70000, 70000, PixelDesignator()),
+               "Can't allocate a pixel map of 70000 x 70000 pixels");
+}
+
 TEST(PixelDesignator, WordIndexIsSixtyFourBitsEverywhere) {
   static_assert(sizeof(PixelDesignator::gpio_word) == 8, "");
   static_assert(static_cast<decltype(PixelDesignator::gpio_word)>(-1) < 0, "");

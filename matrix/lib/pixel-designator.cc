@@ -10,21 +10,34 @@
 namespace rgb_matrix {
 namespace internal {
 
+namespace {
+
+// Refuses, rather than wraps, a grid whose count overflows size_t (32-bit
+// targets); new[] in turn refuses a byte size that overflows.
+PixelDesignator *AllocateDesignators(int width, int height) {
+  size_t count;
+  PixelDesignator *buffer = nullptr;
+  if (!__builtin_mul_overflow(static_cast<size_t>(width),
+                              static_cast<size_t>(height), &count)) {
+    buffer = new (std::nothrow) PixelDesignator[count];
+  }
+  if (buffer == nullptr) {
+    fprintf(stderr, "Can't allocate a pixel map of %d x %d pixels.\n", width,
+            height);
+    abort();
+  }
+  return buffer;
+}
+
+}  // namespace
+
+// A negative size, which only a faulty mapper could ask for, is an empty map.
 PixelDesignatorMap::PixelDesignatorMap(int width, int height,
                                        const PixelDesignator &fill_bits)
     : width_(width < 0 ? 0 : width),
       height_(height < 0 ? 0 : height),
       fill_bits_(fill_bits),
-      buffer_(new (std::nothrow)
-                  PixelDesignator[static_cast<size_t>(width_) * height_]) {
-  // Both factors fit in int, so their product fits in 64 bits; new[] itself
-  // refuses counts whose byte size overflows.
-  if (buffer_ == nullptr) {
-    fprintf(stderr, "Can't allocate a pixel map of %d x %d pixels.\n", width,
-            height);
-    abort();
-  }
-}
+      buffer_(AllocateDesignators(width_, height_)) {}
 
 PixelDesignatorMap::~PixelDesignatorMap() { delete[] buffer_; }
 
