@@ -31,6 +31,20 @@ FILE* Sink() {
 
 }  // namespace
 
+// Flag values stay allocated for the rest of the process (the records borrow
+// them), so most inputs end with more allocations than frees, and libFuzzer
+// would scan the whole heap for leaks after each of them. They stay
+// reachable, so the scan finds nothing; the leak check at exit still runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static char no_per_input_leak_scan[] = "-detect_leaks=0";
+  static std::vector<char*> args(*argv, *argv + *argc);
+  args.insert(args.begin() + 1, no_per_input_leak_scan);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t control = data[0];
@@ -59,14 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (control & kHideDaemon) runtime.daemon = -1;
   if (control & kHidePrivileges) runtime.drop_privileges = -1;
 
-  // Keeps the messages of a run from flooding the fuzzer's output.
-  FILE* const saved_stderr = stderr;
-  stderr = Sink();
   const bool parsed = rgb_matrix::ParseOptionsFromFlags(
       &argc, &argv_pointer, (control & kNoMatrixRecord) ? nullptr : &options,
       (control & kNoRuntimeRecord) ? nullptr : &runtime,
       control & kRemoveConsumed);
-  stderr = saved_stderr;
 
   if (argc < 1 || argc > static_cast<int>(storage.size())) __builtin_trap();
   if (!parsed && argc != static_cast<int>(storage.size())) __builtin_trap();

@@ -182,7 +182,7 @@ const ParseCase kParseCases[] = {
      {"prog", "--led-rows=16x"}, Unparsable("rows", "16x", "x"), NoChange},
     {"empty value", NoChange, {"prog", "--led-rows="}, false,
      {"prog", "--led-rows="}, Unparsable("rows", "", ""), NoChange},
-    {"beyond int wraps to nothing", NoChange,
+    {"beyond int is refused, not wrapped", NoChange,
      {"prog", "--led-rows=4294967328"}, false, {"prog", "--led-rows=4294967328"},
      Unparsable("rows", "4294967328", "4294967328"), NoChange},
     {"below int", NoChange, {"prog", "--led-cols", "-2147483649"}, false,

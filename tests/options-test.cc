@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gpio.h"
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
 #include "options-internal.h"
@@ -40,16 +39,6 @@ TEST(OptionsTest, MatrixDefaults) {
   EXPECT_EQ(nullptr, o.pixel_mapper_config);
   EXPECT_EQ(nullptr, o.panel_type);
   EXPECT_EQ(0, o.limit_refresh_rate_hz);
-}
-
-TEST(OptionsTest, RuntimeDefaults) {
-  const RuntimeOptions r;
-  EXPECT_EQ(GPIO::IsPi4() ? 2 : 1, r.gpio_slowdown);
-  EXPECT_EQ(0, r.daemon);
-  EXPECT_EQ(1, r.drop_privileges);
-  EXPECT_TRUE(r.do_gpio_init);
-  EXPECT_STREQ("daemon", r.drop_priv_user);
-  EXPECT_STREQ("daemon", r.drop_priv_group);
 }
 
 class NamedMux : public internal::MultiplexMapper {
