@@ -13,9 +13,6 @@
 namespace rgb_matrix {
 namespace internal {
 
-RowAddressSetter *Framebuffer::row_setter_ = nullptr;
-PinPulser *sOutputEnablePulser = nullptr;
-
 namespace {
 
 // Saturates at SIZE_MAX, which no allocation can satisfy, so that an
