@@ -293,6 +293,9 @@ TEST_F(FramebufferTest, SerializedFrameRoundTrips) {
 
   EXPECT_TRUE(target->Deserialize(data, len));
   EXPECT_EQ(Words(*target), Words(*source));
+
+  EXPECT_TRUE(source->Deserialize(data, len)) << "its own bytes";
+  EXPECT_EQ(Words(*source), Words(*target));
 }
 
 TEST_F(FramebufferTest, CopyFromTakesPlanesOnly) {

@@ -206,7 +206,7 @@ void Framebuffer::Serialize(const char **data, size_t *len) const {
 
 bool Framebuffer::Deserialize(const char *data, size_t len) {
   if (len != buffer_size_ || data == nullptr) return false;
-  memcpy(bitplane_buffer_, data, len);
+  memmove(bitplane_buffer_, data, len);  // data may be this frame's own bytes.
   return true;
 }
 
