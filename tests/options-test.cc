@@ -41,6 +41,16 @@ TEST(OptionsTest, MatrixDefaults) {
   EXPECT_EQ(0, o.limit_refresh_rate_hz);
 }
 
+// The slowdown default depends on the board; see default-slowdown-test.
+TEST(OptionsTest, RuntimeDefaults) {
+  const RuntimeOptions r;
+  EXPECT_EQ(0, r.daemon);
+  EXPECT_EQ(1, r.drop_privileges);
+  EXPECT_TRUE(r.do_gpio_init);
+  EXPECT_STREQ("daemon", r.drop_priv_user);
+  EXPECT_STREQ("daemon", r.drop_priv_group);
+}
+
 class NamedMux : public internal::MultiplexMapper {
  public:
   explicit NamedMux(std::string name) : name_(std::move(name)) {}
