@@ -9,8 +9,6 @@
 namespace pi_check {
 
 std::vector<Check> BoardChecks();
-std::vector<Check> GpioChecks();
-std::vector<Check> TimingChecks();
 
 // Every check that runs on the emulated Pi, areas in order.
 std::vector<Check> EmulatedPiChecks();

@@ -1,0 +1,281 @@
+// From the bit planes to the LEDs: frames scanned out by the library and
+// seen by the panel model, for every addressing kind. Each case runs in a
+// fresh child process, because the GPIO bring-up happens once per process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/emulated/emulated-board.h"
+#include "framebuffer-internal.h"
+#include "gpio.h"
+#include "hardware-mapping.h"
+#include "panel-on-board.h"
+#include "support/child-process.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+
+using emulator::PanelImage;
+using test_support::ChildResult;
+using test_support::RunInChild;
+
+struct PanelSetup {
+  const char *mapping = "regular";
+  int rows = 32;
+  int cols = 64;
+  int parallel = 1;
+  int row_address_type = 0;
+  const char *panel_type = "";  // of the panel and of the chip init
+  const char *init_type = nullptr;  // chip init if other than panel_type
+  bool hardware_pulsing = true;
+  int dither_bits = 0;
+};
+
+// The library and a panel on one emulated board (a Pi 3, root, slowdown 1).
+class Rig {
+ public:
+  explicit Rig(const PanelSetup &s) : setup_(s) {
+    BoardDescription board = DescribePi(kPi3ModelBRevision);
+    board.paced = false;
+    EmulatedBoard::Configure(board);
+    io_.Init(1);
+    Framebuffer::InitHardwareMapping(s.mapping);
+    emulator::PanelConfig config;
+    config.rows = s.rows;
+    config.cols = s.cols;
+    config.parallel = s.parallel;
+    config.hardware_mapping = s.mapping;
+    config.row_address_type = s.row_address_type;
+    config.panel_type = s.panel_type;
+    panel_.reset(new emulator::PanelOnBoard(config));
+    frame_.reset(
+        new Framebuffer(s.rows, s.cols, s.parallel, 0, "RGB", false, &map_));
+    Framebuffer::InitGPIO(&io_, s.rows, s.parallel, s.hardware_pulsing, 130,
+                          s.dither_bits, s.row_address_type);
+    Framebuffer::InitializePanels(
+        &io_, s.init_type ? s.init_type : s.panel_type, s.cols);
+    // Output enable was low from its claim to the first pulse, which lit
+    // the first latch longer than its plane: start from a clean frame.
+    Show();
+  }
+  ~Rig() {
+    frame_.reset();
+    delete map_;
+  }
+
+  Framebuffer *frame() { return frame_.get(); }
+  const PanelSetup &setup() const { return setup_; }
+
+  // One frame, scanned out and lit to its end.
+  const PanelImage &Show(int pwm_low_bit = 0) {
+    frame_->DumpToMatrix(&io_, pwm_low_bit);
+    sOutputEnablePulser->WaitPulseFinished();
+    panel_->EndFrame();
+    return panel_->panel().last_frame();
+  }
+
+  // Puts bit plane p of row pair 0, column p, on chain 0's upper red line.
+  void OnePlanePerColumn() {
+    const char *data;
+    size_t len;
+    frame_->Serialize(&data, &len);
+    std::vector<gpio_bits_t> words(len / sizeof(gpio_bits_t), 0);
+    for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
+      words[p * setup_.cols + p] = Framebuffer::hardware_mapping_->p0_r1;
+    }
+    frame_->Deserialize(reinterpret_cast<const char *>(words.data()), len);
+  }
+
+ private:
+  const PanelSetup setup_;
+  GPIO io_;
+  std::unique_ptr<emulator::PanelOnBoard> panel_;
+  PixelDesignatorMap *map_ = nullptr;
+  std::unique_ptr<Framebuffer> frame_;
+};
+
+void ExpectInChild(const std::string &what, const PanelSetup &setup,
+                   const std::function<void(Rig *)> &check) {
+  const ChildResult child = RunInChild([&] {
+    Rig rig(setup);
+    check(&rig);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
+  EXPECT_TRUE(child.exited && child.status == 0) << what << ": " << child.err;
+}
+
+struct Dot {
+  int x, y;
+  uint8_t r, g, b;
+};
+
+// Lists the LEDs that differ from the dots (all else dark), at most a few.
+std::string Mismatches(const PanelImage &image, const std::vector<Dot> &dots) {
+  std::ostringstream out;
+  int count = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      uint8_t want[3] = {0, 0, 0};
+      for (const Dot &d : dots) {
+        if (d.x == x && d.y == y) want[0] = d.r, want[1] = d.g, want[2] = d.b;
+      }
+      for (int c = 0; c < 3; ++c) {
+        const double level = image.Level(x, y, c);
+        // Full colour is every plane: exactly the row's whole lit time.
+        if ((want[c] == 255 && level == 1.0) || (want[c] == 0 && level == 0.0)) {
+          continue;
+        }
+        if (count++ < 8) {
+          out << "(" << x << ", " << y << ") colour " << c << " level "
+              << level << "; ";
+        }
+      }
+    }
+  }
+  if (count > 8) out << count << " in all";
+  return out.str();
+}
+
+const PanelSetup Kind(int row_address_type) {
+  PanelSetup s;
+  s.row_address_type = row_address_type;
+  switch (row_address_type) {
+    case 0:
+      s.parallel = 2;
+      break;
+    case 1:
+      s.rows = 16;
+      s.cols = 32;
+      break;
+    case 2:
+      s.rows = 8;  // Four row pairs, one select line each.
+      s.cols = 32;
+      break;
+    case 3:  // What the demonstration programs drive.
+      s.mapping = "tarnwick_pinout";
+      s.rows = 64;
+      s.cols = 128;
+      s.panel_type = "FM6126A";
+      break;
+    case 4:
+      s.rows = 64;
+      s.cols = 32;
+      break;
+  }
+  return s;
+}
+
+class EveryAddressingKind : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryAddressingKind, LightsExactlyTheDrawnPixelsInTheirColours) {
+  const PanelSetup setup = Kind(GetParam());
+  ExpectInChild("dots", setup, [](Rig *rig) {
+    const PanelSetup &s = rig->setup();
+    std::vector<Dot> dots = {{0, 0, 255, 0, 0},
+                             {s.cols - 1, s.rows - 1, 0, 0, 255},
+                             {5, s.rows / 2, 0, 255, 0},
+                             {3, s.rows / 2 - 1, 255, 255, 255},
+                             {s.cols / 2, 1, 255, 0, 255}};
+    if (s.parallel > 1) dots.push_back({1, s.rows + 2, 255, 255, 0});
+    for (const Dot &d : dots) rig->frame()->SetPixel(d.x, d.y, d.r, d.g, d.b);
+    EXPECT_EQ(Mismatches(rig->Show(), dots), "");
+
+    rig->frame()->Clear();
+    EXPECT_TRUE(rig->Show().Dark());
+  });
+}
+
+TEST_P(EveryAddressingKind, GreyRampGivesIncreasingLight) {
+  const PanelSetup setup = Kind(GetParam());
+  ExpectInChild("grey ramp", setup, [](Rig *rig) {
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t v = x * 8;
+      rig->frame()->SetPixel(x, 1, v, v, v);
+    }
+    const PanelImage &image = rig->Show();
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(image.at(0, 1, c), 0u);
+      for (int x = 1; x < 32; ++x) {
+        EXPECT_GT(image.at(x, 1, c), image.at(x - 1, 1, c))
+            << "grey " << x * 8 << ", colour " << c;
+      }
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelEndToEnd, EveryAddressingKind,
+                         ::testing::Values(0, 1, 2, 3, 4));
+
+TEST(PanelEndToEnd, LightDoublesFromPlaneToPlane) {
+  for (bool hardware : {true, false}) {
+    PanelSetup setup;
+    setup.hardware_pulsing = hardware;
+    ExpectInChild(hardware ? "PWM pulser" : "timer pulser", setup,
+                  [hardware](Rig *rig) {
+      rig->OnePlanePerColumn();
+      const PanelImage &image = rig->Show();
+      for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
+        const uint64_t light = image.at(p, 0, 0);
+        if (hardware) {
+          // 130 ns are two ticks of 64 ns at the divider the pulser chose.
+          EXPECT_EQ(light, 128u << p) << "plane " << p;
+        } else {
+          // Each pulse also holds its two output-enable writes, and long
+          // ones end on the microsecond counter.
+          const double expected = 130 << p;
+          EXPECT_NEAR(light, expected, 40 + expected / 100) << "plane " << p;
+        }
+      }
+      EXPECT_EQ(image.at(Framebuffer::kBitPlanes, 0, 0), 0u);  // no plane 11
+    });
+  }
+}
+
+TEST(PanelEndToEnd, DitheringAndPwmBitsChooseThePlanesShown) {
+  PanelSetup setup;
+  setup.dither_bits = 1;
+  ExpectInChild("dithering", setup, [](Rig *rig) {
+    rig->OnePlanePerColumn();
+    std::vector<uint64_t> planes;
+    const PanelImage &all = rig->Show();
+    for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
+      planes.push_back(all.at(p, 0, 0));
+    }
+    // The dithered plane is as short as plane 0; the rest double.
+    EXPECT_EQ(planes[1], planes[0]);
+    for (int p = 2; p < Framebuffer::kBitPlanes; ++p) {
+      EXPECT_EQ(planes[p], 2 * planes[p - 1]) << p;
+    }
+
+    const PanelImage &skipped = rig->Show(1);  // a frame without plane 0
+    EXPECT_EQ(skipped.at(0, 0, 0), 0u);
+    for (int p = 1; p < Framebuffer::kBitPlanes; ++p) {
+      EXPECT_EQ(skipped.at(p, 0, 0), planes[p]) << p;
+    }
+
+    rig->frame()->SetPWMBits(8);
+    const PanelImage &eight = rig->Show();
+    for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
+      EXPECT_EQ(eight.at(p, 0, 0), p < 3 ? 0u : planes[p]) << p;
+    }
+  });
+}
+
+TEST(PanelEndToEnd, ChipPanelStaysDarkWithoutItsInitialisation) {
+  PanelSetup setup = Kind(3);
+  setup.init_type = "";
+  ExpectInChild("no chip init", setup, [](Rig *rig) {
+    rig->frame()->Fill(255, 255, 255);
+    const PanelImage &image = rig->Show();
+    EXPECT_TRUE(image.Dark());
+    EXPECT_GT(image.row_time[0], 0u);
+  });
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace rgb_matrix
