@@ -204,13 +204,20 @@ int Live(const Flags& flags) {
   const long period_ns = 1000000000L / flags.fps;
   struct timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
-  // After Ctrl-C, wait a little for the program on the pipe to finish, so
-  // that its last (dark) frame is shown.
+  // After Ctrl-C, the program on the pipe gets a moment to finish, so that
+  // its last (dark) frame is shown; once the pipe closes the view ends.
+  const int linger_frames = flags.fps * 2;
   int frames_after_interrupt = 0;
-  const int linger_frames = status_pipe ? flags.fps * 2 : 0;
 
-  while (!interrupted || (pipe_open && frames_after_interrupt++ < linger_frames)) {
+  for (;;) {
     if (pipe_open) pipe_open = DrainStatus(&status);
+    bool last;
+    if (status_pipe) {
+      last = !pipe_open ||
+             (interrupted && ++frames_after_interrupt > linger_frames);
+    } else {
+      last = interrupted;
+    }
     const bool have_frame = reader.Read(&pixels, &width, &height, &sequence);
     int columns, lines;
     TerminalSize(&columns, &lines);
@@ -243,9 +250,10 @@ int Live(const Flags& flags) {
     if (!status.text().empty()) screen.append("  refresh:" + status.text());
     screen.append("\n\x1b[K");
     if (!note.empty()) screen.append(note + "  ");
-    screen.append(interrupted ? "ending..." : "s: snapshot, Ctrl-C: end");
+    screen.append(last ? "ended" : interrupted ? "ending..." : "s: snapshot, Ctrl-C: end");
     WriteAll(screen);
 
+    if (last) break;
     AddNanos(&next, period_ns);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) ==
                EINTR &&

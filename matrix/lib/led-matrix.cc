@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "configured-panel.h"
 #include "drop-privileges.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
@@ -67,7 +68,10 @@ RGBMatrix::Impl::~Impl() {
     delete updater_;
   }
   active_->Clear();
-  if (io_ != nullptr) active_->framebuffer()->DumpToMatrix(io_, 0);
+  if (io_ != nullptr) {
+    active_->framebuffer()->DumpToMatrix(io_, 0);
+    internal::PanelReleased();
+  }
   for (FrameCanvas* canvas : created_frames_) delete canvas;
   delete shared_pixel_mapper_;
 }
@@ -75,6 +79,7 @@ RGBMatrix::Impl::~Impl() {
 void RGBMatrix::Impl::SetGPIO(GPIO* io, bool start_thread) {
   if (io != nullptr && io_ == nullptr) {
     io_ = io;
+    internal::PanelConfigured(params_);
     Framebuffer::InitGPIO(io_, params_.rows, params_.parallel,
                           !params_.disable_hardware_pulsing,
                           params_.pwm_lsb_nanoseconds, params_.pwm_dither_bits,
