@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "backend/emulated/emulated-board.h"
+#include "configured-panel-hook.h"
 
 namespace rgb_matrix {
 

@@ -42,7 +42,7 @@ class ConfiguredPanel {
   // How many frames completed so far.
   uint64_t frames();
 
-  // The library's side (configured-panel.h in matrix/lib).
+  // The library's side (configured-panel-hook.h in matrix/lib).
   static void OnConfigured(const RGBMatrix::Options& options);
   static void OnReleased();
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "configured-panel.h"
+#include "configured-panel-hook.h"
 #include "drop-privileges.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"

@@ -3,8 +3,8 @@
 // A Pi has nobody to tell. The emulated board plugs in a model of that panel
 // (emulator/configured-panel.cc), so that a program run on a PC shows its
 // picture without doing anything for it.
-#ifndef RGBMATRIX_CONFIGURED_PANEL_H
-#define RGBMATRIX_CONFIGURED_PANEL_H
+#ifndef RGBMATRIX_CONFIGURED_PANEL_HOOK_H
+#define RGBMATRIX_CONFIGURED_PANEL_HOOK_H
 
 #include "led-matrix.h"
 
@@ -23,4 +23,4 @@ inline void PanelReleased() {}
 }  // namespace internal
 }  // namespace rgb_matrix
 
-#endif  // RGBMATRIX_CONFIGURED_PANEL_H
+#endif  // RGBMATRIX_CONFIGURED_PANEL_HOOK_H

@@ -1,0 +1,207 @@
+// The refresh thread on the emulated board: time dithering, the refresh
+// limit and display, and the user's GPIO lines. One 16 x 32 panel on the
+// "regular" wiring with all eleven PWM bits.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/emulated/emulated-board.h"
+#include "configured-panel.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "led-matrix.h"
+#include "support/no-realtime.h"
+
+namespace rgb_matrix {
+namespace {
+using emulator::ConfiguredPanel;
+using internal::EmulatedBoard;
+using internal::RegisterBlock;
+using internal::RegisterWriteEvent;
+
+const bool kNoRealtime = test_support::GiveUpRealtime();
+
+constexpr gpio_bits_t kStrobe = 1u << 4;
+constexpr gpio_bits_t kA = 1u << 22, kB = 1u << 23, kC = 1u << 24;
+
+RGBMatrix::Options Panel() {
+  RGBMatrix::Options o;
+  o.rows = 16;
+  o.cols = 32;
+  return o;
+}
+
+std::unique_ptr<RGBMatrix> Create(const RGBMatrix::Options& o) {
+  RuntimeOptions r;
+  r.drop_privileges = 0;
+  return std::unique_ptr<RGBMatrix>(RGBMatrix::CreateFromOptions(o, r));
+}
+
+void AwaitFrames(int frames) {
+  ASSERT_NE(ConfiguredPanel::Get(), nullptr);
+  emulator::PanelImage image;
+  ASSERT_TRUE(ConfiguredPanel::Get()->AwaitFrames(frames, 3000, &image));
+}
+
+// Notes the row pair each latch goes to, as the panel's address lines show
+// it at the rising strobe edge. Runs on the refresh thread: no allocation.
+class LatchRecorder : public internal::BoardObserver {
+ public:
+  LatchRecorder() : rows_(kCapacity) { EmulatedBoard::AddObserver(this); }
+  ~LatchRecorder() override { EmulatedBoard::RemoveObserver(this); }
+
+  void OnRegisterWrite(const RegisterWriteEvent& w) override {
+    if (w.block != RegisterBlock::kGpio || (w.value & kStrobe) == 0) return;
+    if (w.offset == internal::kGPCLR0) strobe_high_ = false;
+    if (w.offset != internal::kGPSET0 || strobe_high_) return;
+    strobe_high_ = true;
+    const gpio_bits_t levels = EmulatedBoard::Levels();
+    const int row = ((levels & kA) ? 1 : 0) | ((levels & kB) ? 2 : 0) |
+                    ((levels & kC) ? 4 : 0);
+    const size_t i = count_.load(std::memory_order_relaxed);
+    if (i < kCapacity) {
+      rows_[i] = row;
+      count_.store(i + 1, std::memory_order_relaxed);
+    }
+  }
+
+  // Planes latched per frame: the length of every run of latches to row
+  // pair 0, which each frame starts with.
+  std::vector<int> PlanesPerFrame() const {
+    std::vector<int> planes;
+    const size_t n = count_.load();
+    for (size_t i = 0; i < n; ++i) {
+      if (rows_[i] != 0) continue;
+      if (i == 0 || rows_[i - 1] != 0) planes.push_back(0);
+      ++planes.back();
+    }
+    return planes;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 1 << 16;
+  std::vector<int> rows_;
+  std::atomic<size_t> count_{0};
+  bool strobe_high_ = false;
+};
+
+TEST(UpdateThreadTest, DitheringLeavesOutTheLowPlanesInTurn) {
+  struct Case {
+    int dither_bits;
+    std::vector<int> lowest_planes;  // of eight frames in a row
+  } cases[] = {
+      {0, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {1, {0, 1, 0, 1, 0, 1, 0, 1}},
+      {2, {0, 1, 2, 2, 0, 1, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dither_bits);
+    LatchRecorder latches;
+    RGBMatrix::Options options = Panel();
+    options.pwm_dither_bits = c.dither_bits;
+    auto matrix = Create(options);
+    ASSERT_NE(matrix, nullptr);
+    AwaitFrames(10);
+    matrix.reset();  // Its last, dark scan-out shows every plane.
+
+    std::vector<int> lowest;
+    for (int planes : latches.PlanesPerFrame()) lowest.push_back(11 - planes);
+    ASSERT_GE(lowest.size(), 10u);
+    EXPECT_EQ(lowest.back(), 0);
+    lowest.resize(8);
+    EXPECT_EQ(lowest, c.lowest_planes);
+  }
+}
+
+// Frames per second of emulated time over about `real_ms` of real time.
+double MeasuredRefreshRate(int real_ms) {
+  ConfiguredPanel* panel = ConfiguredPanel::Get();
+  if (panel == nullptr) return 0;
+  const uint64_t frames0 = panel->frames();
+  const uint64_t t0 = EmulatedBoard::NowNanos();
+  usleep(real_ms * 1000);
+  const uint64_t frames = panel->frames() - frames0;
+  return frames * 1e9 / (EmulatedBoard::NowNanos() - t0);
+}
+
+TEST(UpdateThreadTest, RefreshLimitStretchesFrames) {
+  auto unlimited = Create(Panel());
+  ASSERT_NE(unlimited, nullptr);
+  const double free_rate = MeasuredRefreshRate(200);
+  unlimited.reset();
+  ASSERT_GT(free_rate, 150) << "needs a panel faster than the limit";
+
+  RGBMatrix::Options options = Panel();
+  options.limit_refresh_rate_hz = 100;
+  auto limited = Create(options);
+  ASSERT_NE(limited, nullptr);
+  const double rate = MeasuredRefreshRate(300);
+  EXPECT_LE(rate, 101);
+  EXPECT_GE(rate, 85);
+}
+
+TEST(UpdateThreadTest, RateDisplayShowsTheLowestRateAfterTheHoldOff) {
+  RGBMatrix::Options options = Panel();
+  options.show_refresh_rate = true;
+  ::testing::internal::CaptureStdout();
+  auto matrix = Create(options);
+  ASSERT_NE(matrix, nullptr);
+  AwaitFrames(3);
+  // Beyond the two-second hold-off in one go: the next frame arms the
+  // measurement, and the one after it is the slowest so far.
+  EmulatedBoard::AdvanceTime(2500000000ull);
+  AwaitFrames(3);
+  matrix.reset();
+  fflush(stdout);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+
+  const std::string back8(8, '\b');
+  EXPECT_THAT(out, ::testing::StartsWith(back8));
+  EXPECT_TRUE(std::regex_search(out, std::regex("^\b{8}[ 0-9]{4}\\.[0-9]Hz")))
+      << out.substr(0, 40);
+  const std::regex lowest(" \\(lowest: [0-9]+\\.[0-9]Hz\\)\b{20}");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, lowest));
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+}
+
+TEST(UserGpioTest, OutputsAndInputsOnlyOnGrantedFreeLines) {
+  auto matrix = Create(Panel());
+  ASSERT_NE(matrix, nullptr);
+  constexpr gpio_bits_t kFree5 = 1u << 5, kFree6 = 1u << 6, kFree12 = 1u << 12;
+  constexpr gpio_bits_t kClock = 1u << 17;
+
+  matrix->OutputGPIO(~0ull);  // Nothing granted yet: nothing changes.
+  EXPECT_EQ(EmulatedBoard::Levels() & (kFree5 | kFree12), 0u);
+
+  EXPECT_EQ(matrix->RequestOutputs(kFree5 | kClock), kFree5);
+  matrix->OutputGPIO(~0ull);
+  EXPECT_EQ(EmulatedBoard::Levels() & (kFree5 | kFree12), kFree5);
+  matrix->OutputGPIO(0);
+  EXPECT_EQ(EmulatedBoard::Levels() & kFree5, 0u);
+
+  EXPECT_EQ(matrix->RequestInputs(kFree6 | kFree5 | kClock), kFree6);
+  // No change within the time limit: the inputs seen last (none yet).
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(matrix->AwaitInputChange(100), 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0,
+            std::chrono::milliseconds(95));
+
+  std::thread outside([] {
+    usleep(20000);
+    EmulatedBoard::DriveInput(6, true);
+  });
+  EXPECT_EQ(matrix->AwaitInputChange(2000), kFree6);
+  outside.join();
+  EXPECT_FALSE(EmulatedBoard::DriveInput(5, true)) << "an output";
+}
+
+}  // namespace
+}  // namespace rgb_matrix
