@@ -193,7 +193,7 @@ TEST(MatrixSettingsTest, ManyCanvasesAreWorthAWarningEveryFiveHundred) {
   EXPECT_THAT(at500, HasSubstr("See e.g. picture-player)\n"));
 
   CaptureStderr();
-  for (int i = 0; i < 499; ++i) matrix->CreateFrameCanvas();
+  for (int i = 0; i < 500; ++i) matrix->CreateFrameCanvas();
   EXPECT_EQ(GetCapturedStderr(),
             "FYI: CreateFrameCanvas() now called 1000 times.\n");
 }

@@ -1,14 +1,21 @@
 // Dropping root, always in a forked child: the test runner keeps its ids.
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "backend/emulated/emulated-board.h"
+#include "configured-panel.h"
 #include "drop-privileges.h"
+#include "led-matrix.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "support/child-process.h"
+#include "support/no-realtime.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -21,7 +28,9 @@ using ::testing::StartsWith;
 
 // Exit codes that tell the parent which check failed in the child.
 enum ChildCheck { kAsExpected = 0, kWrongUid = 10, kWrongGid, kWrongGroups,
-                  kWrongResult };
+                  kWrongResult, kNoFrames };
+
+const bool kNoRealtime = test_support::GiveUpRealtime();
 
 bool AllUids(uid_t want) {
   uid_t r, e, s;
@@ -136,6 +145,82 @@ TEST_F(DropPrivilegesTest, NotRootMeansNothingHappens) {
   });
   EXPECT_EQ(r.status, kAsExpected);
   EXPECT_THAT(r.err, IsEmpty());
+}
+
+RGBMatrix::Options SmallPanel() {
+  RGBMatrix::Options options;
+  options.rows = 16;
+  options.cols = 32;
+  return options;
+}
+
+TEST(CreationPrivilegesTest, WithoutRegisterAccessThereIsNoMatrix) {
+  const ChildResult r = RunInChild([] {
+    BoardDescription board = DescribePi(kPi3ModelBRevision);
+    board.access = MemoryAccess::kNone;
+    EmulatedBoard::Configure(board);
+    RuntimeOptions runtime;
+    return RGBMatrix::CreateFromOptions(SmallPanel(), runtime) == nullptr
+               ? int{kAsExpected}
+               : int{kWrongResult};
+  });
+  EXPECT_EQ(r.status, kAsExpected);
+  EXPECT_EQ(r.err,
+            "Must run as root to be able to access /dev/mem\n"
+            "Prepend 'sudo' to the command\n");
+}
+
+TEST_F(DropPrivilegesTest, CreationDropsLastWhileThePanelKeepsRunning) {
+  const ChildResult r = RunInChild([&] {
+    BecomeRootWithGroups();
+    RuntimeOptions runtime;  // drop_privileges 1, user and group daemon
+    std::unique_ptr<RGBMatrix> matrix(
+        RGBMatrix::CreateFromOptions(SmallPanel(), runtime));
+    if (matrix == nullptr) return int{kWrongResult};
+    if (!AllUids(daemon_uid_)) return int{kWrongUid};
+    if (Groups() != std::vector<gid_t>{daemon_gid_}) return int{kWrongGroups};
+    emulator::PanelImage frame;
+    if (!emulator::ConfiguredPanel::Get()->AwaitFrames(3, 2000, &frame)) {
+      return int{kNoFrames};
+    }
+    return int{kAsExpected};
+  });
+  EXPECT_EQ(r.status, kAsExpected) << r.err;
+}
+
+TEST(CreationDaemonTest, DetachesBeforeTheRefreshThreadStarts) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const ChildResult r = RunInChild([&] {
+    close(report[0]);
+    RuntimeOptions runtime;
+    runtime.daemon = 1;
+    runtime.drop_privileges = 0;
+    std::unique_ptr<RGBMatrix> matrix(
+        RGBMatrix::CreateFromOptions(SmallPanel(), runtime));
+    // Only the detached process gets here: daemon() ended the first one.
+    struct stat err_stat, null_stat;
+    const bool quiet = fstat(STDERR_FILENO, &err_stat) == 0 &&
+                       stat("/dev/null", &null_stat) == 0 &&
+                       err_stat.st_rdev == null_stat.st_rdev;
+    emulator::PanelImage frame;
+    const bool refreshing =
+        matrix != nullptr &&
+        emulator::ConfiguredPanel::Get()->AwaitFrames(3, 2000, &frame);
+    const std::string line = std::string(getsid(0) == getpid() ? "session " : "") +
+                             (quiet ? "quiet " : "") +
+                             (refreshing ? "refreshing" : "");
+    write(report[1], line.data(), line.size());
+    return 0;
+  });
+  close(report[1]);
+  EXPECT_EQ(r.status, 0);
+  std::string line;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(report[0], buffer, sizeof(buffer))) > 0) line.append(buffer, n);
+  close(report[0]);
+  EXPECT_EQ(line, "session quiet refreshing");
 }
 
 }  // namespace

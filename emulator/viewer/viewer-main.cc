@@ -1,7 +1,8 @@
 // Shows the panel of a program running on the emulated board, live, in this
 // terminal, and saves PNG snapshots of it.
 //
-//   viewer [--frame=NAME] [--fps=N] [--snapshot=FILE.png [--wait-ms=N]]
+//   viewer [--frame=NAME] [--fps=N] [--scale=N]
+//          [--snapshot=FILE.png [--wait-ms=N]]
 //
 // Live mode draws the shared frame NAME at a steady N frames per second.
 // When standard input is a pipe, the last line written into it (the demo's
@@ -9,6 +10,7 @@
 // until the pipe closes, so the last frame of the program is seen too.
 // Keys: s saves a snapshot (panel-1.png, panel-2.png, ...); Ctrl-C ends.
 //
+// Snapshots show every LED as a square of --scale pixels (default 1).
 // With --snapshot the viewer waits for a frame (up to --wait-ms, default
 // 5000), writes it as PNG and exits: 0 on success, 1 otherwise.
 #include <errno.h>
@@ -43,13 +45,14 @@ void OnResize(int) { resized = 1; }
 struct Flags {
   const char* frame = rgb_matrix::emulator::kDefaultFrameName;
   int fps = 30;
+  int scale = 1;
   const char* snapshot = nullptr;
   int wait_ms = 5000;
 };
 
 int Usage(const char* program) {
   fprintf(stderr,
-          "usage: %s [--frame=NAME] [--fps=1..120] "
+          "usage: %s [--frame=NAME] [--fps=1..120] [--scale=1..16] "
           "[--snapshot=FILE.png [--wait-ms=N]]\n",
           program);
   return 2;
@@ -74,6 +77,8 @@ bool ParseFlags(int argc, char* argv[], Flags* flags) {
       if (!rgb_matrix::emulator::IsValidFrameName(flags->frame)) return false;
     } else if (strncmp(a, "--fps=", 6) == 0) {
       if (!ParseInt(a + 6, 1, 120, &flags->fps)) return false;
+    } else if (strncmp(a, "--scale=", 8) == 0) {
+      if (!ParseInt(a + 8, 1, 16, &flags->scale)) return false;
     } else if (strncmp(a, "--snapshot=", 11) == 0 && a[11] != '\0') {
       flags->snapshot = a + 11;
     } else if (strncmp(a, "--wait-ms=", 10) == 0) {
@@ -86,14 +91,20 @@ bool ParseFlags(int argc, char* argv[], Flags* flags) {
 }
 
 bool SavePng(const char* path, const std::vector<uint32_t>& pixels, int width,
-             int height) {
-  std::vector<uint8_t> rgb(pixels.size() * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    rgb[3 * i] = (pixels[i] >> 16) & 0xff;
-    rgb[3 * i + 1] = (pixels[i] >> 8) & 0xff;
-    rgb[3 * i + 2] = pixels[i] & 0xff;
+             int height, int scale) {
+  const int out_width = width * scale, out_height = height * scale;
+  std::vector<uint8_t> rgb(size_t{3} * out_width * out_height);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < out_height; ++y) {
+    for (int x = 0; x < out_width; ++x) {
+      const uint32_t p = pixels[size_t{1} * (y / scale) * width + x / scale];
+      *out++ = (p >> 16) & 0xff;
+      *out++ = (p >> 8) & 0xff;
+      *out++ = p & 0xff;
+    }
   }
-  return rgb_matrix::emulator::WriteRgbPng(path, width, height, rgb.data());
+  return rgb_matrix::emulator::WriteRgbPng(path, out_width, out_height,
+                                           rgb.data());
 }
 
 int SnapshotOnce(const Flags& flags) {
@@ -109,7 +120,7 @@ int SnapshotOnce(const Flags& flags) {
     }
     usleep(10000);
   }
-  if (!SavePng(flags.snapshot, pixels, width, height)) return 1;
+  if (!SavePng(flags.snapshot, pixels, width, height, flags.scale)) return 1;
   fprintf(stderr, "viewer: saved %dx%d panel to %s\n", width, height,
           flags.snapshot);
   return 0;
@@ -238,8 +249,9 @@ int Live(const Flags& flags) {
     }
     if (keys.ReadKey() == 's' && have_frame) {
       const std::string path = "panel-" + std::to_string(++snapshots) + ".png";
-      note = SavePng(path.c_str(), pixels, width, height) ? "saved " + path
-                                                          : "could not save " + path;
+      note = SavePng(path.c_str(), pixels, width, height, flags.scale)
+                 ? "saved " + path
+                 : "could not save " + path;
     }
     screen.append("\x1b[K");
     if (have_frame) {
