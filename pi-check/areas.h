@@ -9,6 +9,10 @@
 namespace pi_check {
 
 std::vector<Check> BoardChecks();
+std::vector<Check> GpioChecks();
+std::vector<Check> TimingChecks();
+std::vector<Check> ScanOutChecks();
+std::vector<Check> MatrixChecks();
 
 // Every check that runs on the emulated Pi, areas in order.
 std::vector<Check> EmulatedPiChecks();

@@ -49,6 +49,8 @@ pi_check::Board BoardFromArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (strncmp(argv[i], "revision=", 9) == 0) {
       board.revision = static_cast<uint32_t>(strtoul(argv[i] + 9, nullptr, 16));
+    } else if (strncmp(argv[i], "pi=", 3) == 0) {
+      board.generation = atoi(argv[i] + 3);
     }
   }
   return board;

@@ -15,7 +15,7 @@ limit=${QEMU_PI_TIMEOUT:-150}
 status=0
 timeout -k 5 "$limit" "$board_qemu" -M "$board_machine" \
   -kernel "$qemu_pi_cache/$1/vmlinuz" -dtb "$qemu_pi_cache/$1/board.dtb" -initrd "$2" \
-  -append "console=ttyAMA0 rdinit=/init iomem=relaxed isolcpus=3 quiet loglevel=1 -- revision=$board_revision" \
+  -append "console=ttyAMA0 rdinit=/init iomem=relaxed isolcpus=3 quiet loglevel=1 -- pi=$board_generation revision=$board_revision" \
   -display none -serial "file:$3" -monitor none -no-reboot < /dev/null || status=$?
 if [ "$status" -ne 0 ]; then
   echo "$1: the emulator ended with status $status$([ "$status" -eq 124 ] && echo " (timed out after $limit s)")" >&2

@@ -47,4 +47,12 @@ for i in "${!archs[@]}"; do
   cat "$logs/boot-$arch.log"
 done
 phase "booted ${archs[*]}"
+
+for arch in "${archs[@]}"; do
+  "$here/refuse.sh" "$arch" "$logs/refusal-$arch.log" 2> "$logs/refusal-$arch.err" || failed=1
+  echo "=== qemu-user on this machine, $arch:"
+  sed 's/^/  /' "$logs/refusal-$arch.log"
+  cat "$logs/refusal-$arch.err"
+done
+phase "refusal runs"
 exit "$failed"
