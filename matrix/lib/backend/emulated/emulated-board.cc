@@ -426,7 +426,8 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
   }
   emulated::ResetPlatformState();
   sCosts.write_ns = description.register_write_ns;
-  sCosts.read_ns = description.register_read_ns;
+  // Polling loops must see time pass, or they would spin forever.
+  sCosts.read_ns = description.register_read_ns > 0 ? description.register_read_ns : 1;
   sCosts.paced = description.paced;
   ResetRegisters();
   sNowNs.store(0);

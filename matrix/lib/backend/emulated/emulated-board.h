@@ -44,7 +44,7 @@ struct BoardDescription {
   bool paced = true;  // keep emulated time from running ahead of real time
   // Modelled costs.
   uint32_t register_write_ns = 0;
-  uint32_t register_read_ns = 0;
+  uint32_t register_read_ns = 0;  // at least 1 ns is spent
   uint32_t sleep_overshoot_ns = 0;  // how late a nanosleep wakes up
 
   // Builds the files for the given modules, as /proc/modules lists them.
