@@ -58,6 +58,9 @@ class GPIO {
 
   static bool IsPi4();
 
+  // Extra repetitions of every write (see SetBits).
+  int slowdown() const { return slowdown_; }
+
  private:
   inline gpio_bits_t ReadRegisters() const {
     return internal::RegisterRead(gpio_read_bits_low_);

@@ -10,6 +10,17 @@ namespace rgb_matrix {
 namespace internal {
 namespace {
 
+// One plane's columns: colour levels with the clock low, then the rising
+// clock edge. Stored words never hold the clock bit, so the masked write
+// pulls the clock low along with the colour levels.
+inline void ShiftColumns(GPIO *io, const gpio_bits_t *row_data, int columns,
+                         gpio_bits_t color_clk_mask, gpio_bits_t clock) {
+  for (int col = 0; col < columns; ++col) {
+    io->WriteMaskedBits(row_data[col], color_clk_mask);
+    io->SetBits(clock);
+  }
+}
+
 // Interlaced order: the even row pairs, then the odd ones. With an odd count
 // the even ones are one more, so every row pair is visited exactly once.
 inline int InterlacedRow(int row_loop, int double_rows) {
@@ -19,7 +30,12 @@ inline int InterlacedRow(int row_loop, int double_rows) {
 
 }  // namespace
 
-void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
+void Framebuffer::DumpToMatrix(GPIO *io_in, int pwm_low_bit) {
+  // Writes through a copy that nothing else can see: the compiler may then
+  // keep its slowdown and register pointers in registers, where a register
+  // store could otherwise alias them and force reloads after every store.
+  GPIO gpio = *io_in;
+  GPIO *const io = &gpio;
   const HardwareMapping &h = *hardware_mapping_;
   // Locals, so that the register stores cannot be assumed to change them.
   const gpio_bits_t clock = h.clock;
@@ -34,17 +50,23 @@ void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
         scan_mode_ == 1 ? InterlacedRow(row_loop, double_rows_) : row_loop;
     for (int b = start_bit; b < kBitPlanes; ++b) {
       const gpio_bits_t *row_data = ValueAt(d_row, 0, b);
-      // Stored words never hold the clock bit: each masked write pulls the
-      // clock low along with the colour levels, SetBits makes the edge.
-      for (int col = 0; col < columns; ++col) {
-        io->WriteMaskedBits(row_data[col], color_clk_mask);
-        io->SetBits(clock);
+      // Three copies of one loop: in the two where the compiler knows the
+      // slowdown, the repetition loops of every write fold away.
+      switch (io->slowdown()) {
+        case 0:
+          ShiftColumns(io, row_data, columns, color_clk_mask, clock);
+          break;
+        case 1:
+          ShiftColumns(io, row_data, columns, color_clk_mask, clock);
+          break;
+        default:
+          ShiftColumns(io, row_data, columns, color_clk_mask, clock);
       }
       io->ClearBits(color_clk_mask);
       // The previous plane is still lit from its latch; wait before
       // latching this one over it or moving the row.
       sOutputEnablePulser->WaitPulseFinished();
-      row_setter_->SetRowAddress(io, d_row);
+      row_setter_->SetRowAddress(io_in, d_row);
       io->SetBits(strobe);
       io->ClearBits(strobe);
       sOutputEnablePulser->SendPulse(b);
