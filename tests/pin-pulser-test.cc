@@ -1,5 +1,7 @@
 // Busy waits, sleeps, the realtime tuning and both pulsers on the emulated
 // board.
+#include <memory>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -227,7 +229,7 @@ TEST_F(HardwarePulserTest, SetsUpClockAndRoutesPwmToOutputEnable) {
                                      ClockWrite(kCM_PWMCTL, 0x5A000016)));
   EXPECT_EQ(2u, EmulatedBoard::FunctionOf(18));
 
-  Create(1u << 12, {200});
+  pulser.reset(Create(1u << 12, {200}));
   EXPECT_EQ(4u, EmulatedBoard::FunctionOf(12));  // alt 0
   EXPECT_EQ(GpioWrite(0x04, (2u << 24) | (4u << 6)), creation_[0]);
   EXPECT_EQ(ClockWrite(kCM_PWMDIV, 0x5A000000 + (50 << 12)), creation_[4]);
@@ -313,7 +315,10 @@ TEST_F(FreshProcessTest, TimerPulserWithoutTheTimerSaysSo) {
       {
         GPIO io;
         io.Init(1);
-        exit(PinPulser::Create(&io, 1u << 4, true, {130}) ? 0 : 1);
+        PinPulser *pulser = PinPulser::Create(&io, 1u << 4, true, {130});
+        const bool created = pulser != nullptr;
+        delete pulser;
+        exit(created ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
       ::testing::StrEq("FYI: not running as root which means we can't properly control "
