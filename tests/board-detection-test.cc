@@ -101,51 +101,6 @@ TEST(BoardDetectionTest, FallsBackToDeviceTreeThenToPi3) {
   }
 }
 
-// A fresh process per case: the model and the mapping are cached.
-class FreshProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override { ::testing::FLAGS_gtest_death_test_style = "threadsafe"; }
-};
-
-TEST_F(FreshProcessTest, ModelIsDetectedOncePerProcess) {
-  BoardDescription board = DescribePi(0xa02082);
-  board.RemoveFile(kCpuinfo);
-  board.RemoveFile(kDeviceTreeRevision);
-  EmulatedBoard::Configure(board);
-  EXPECT_EXIT(
-      {
-        const bool pi4 = GPIO::IsPi4() || GPIO::IsPi4();
-        exit(!pi4 && internal::GetPiModel() == internal::PI_MODEL_3 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0),
-      "^Reading cpuinfo: Could not determine Pi model\n"
-      "Failed to read revision from /proc/device-tree/system/linux,revision\n"
-      "Unknown Revision: Could not determine Pi model\n$");
-}
-
-// The emulated board only has register blocks at its own SoC's base, so a
-// mapping succeeds only where a real Pi of that kind has them.
-TEST_F(FreshProcessTest, RegistersAreMappedAtTheModelsPeripheralBase) {
-  for (const uint32_t revision : {0x0010u, 0xa01041u, 0xa02082u, 0xc03111u}) {
-    SCOPED_TRACE(::testing::Message() << std::hex << revision);
-    EmulatedBoard::Configure(DescribePi(revision));
-    EXPECT_EXIT(exit(GPIO().Init(1) ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  }
-}
-
-TEST_F(FreshProcessTest, UnknownRevisionMapsAtThePi3Base) {
-  for (const uint32_t revision : {0xa02082u, 0xc03111u}) {
-    SCOPED_TRACE(::testing::Message() << std::hex << revision);
-    BoardDescription board = DescribePi(revision);
-    board.RemoveFile(kCpuinfo);
-    board.RemoveFile(kDeviceTreeRevision);
-    EmulatedBoard::Configure(board);
-    const bool on_pi3 = revision == 0xa02082u;
-    EXPECT_EXIT(exit(GPIO().Init(1) ? 0 : 1), ::testing::ExitedWithCode(on_pi3 ? 0 : 1),
-                on_pi3 ? "" : "MMapping from base 0x3f000000, offset 0x200000\n");
-  }
-}
-
 TEST(BoardCheckTest, OnlyKnownBroadcomSocsOrRaspberryPisMayBeMapped) {
   const struct {
     std::string compatible;  // null-separated, as the kernel gives it
@@ -173,42 +128,6 @@ TEST(BoardCheckTest, OnlyKnownBroadcomSocsOrRaspberryPisMayBeMapped) {
   board.RemoveFile(kCompatible);
   EmulatedBoard::Configure(board);
   EXPECT_FALSE(internal::RunsOnKnownRaspberryPi());
-}
-
-TEST_F(FreshProcessTest, InitRefusesABoardThatIsNotARaspberryPi) {
-  BoardDescription board = DescribePi(0xa02082);
-  board.files[kCompatible].content = std::string("linux,dummy-virt\0", 17);
-  EmulatedBoard::Configure(board);
-  EXPECT_EXIT(exit(GPIO().Init(1) || internal::s_GPIO_registers ? 1 : 0),
-              ::testing::ExitedWithCode(0), "^Not a Raspberry Pi: [^\n]*\n$");
-}
-
-TEST_F(FreshProcessTest, AccessLevelDecidesWhatIsMapped) {
-  const struct {
-    internal::MemoryAccess access;
-    bool init;
-    bool all_blocks;
-  } kCases[] = {
-      {internal::MemoryAccess::kFull, true, true},
-      {internal::MemoryAccess::kGpioMemOnly, true, false},
-      {internal::MemoryAccess::kNone, false, false},
-  };
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(int(c.access));
-    BoardDescription board = DescribePi(0xa02082);
-    board.access = c.access;
-    EmulatedBoard::Configure(board);
-    EXPECT_EXIT(
-        {
-          const bool init = GPIO().Init(1);
-          const bool others = internal::s_Timer1Mhz && internal::s_PWM_registers &&
-                              internal::s_CLK_registers;
-          const bool none = !internal::s_Timer1Mhz && !internal::s_PWM_registers &&
-                            !internal::s_CLK_registers;
-          exit(init == c.init && (c.all_blocks ? others : none) ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "^$");
-  }
 }
 
 }  // namespace

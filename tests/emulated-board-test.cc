@@ -173,19 +173,19 @@ TEST_F(EmulatedBoardTest, FilesComeFromTheDescriptionAndRecordWrites) {
   EXPECT_TRUE(EmulatedBoard::FileWrites().empty());
 }
 
-double RealSecondsToSleep(bool paced, long emulated_ns) {
+double RealSecondsToSleep(bool paced, int64_t emulated_ns) {
   BoardDescription board = DescribePi(kPi3ModelBRevision);
   board.paced = paced;
   EmulatedBoard::Configure(board);
   const auto start = std::chrono::steady_clock::now();
-  const struct timespec ts = {emulated_ns / 1000000000, emulated_ns % 1000000000};
+  const struct timespec ts = {time_t(emulated_ns / 1000000000), long(emulated_ns % 1000000000)};
   platform::Nanosleep(&ts);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 TEST(EmulatedBoardPacingTest, PacedTimeKeepsUpWithRealTimeUnpacedRunsFree) {
   EXPECT_GE(RealSecondsToSleep(true, 30000000), 0.025);
-  EXPECT_LT(RealSecondsToSleep(false, 10000000000), 0.5);
+  EXPECT_LT(RealSecondsToSleep(false, int64_t(10000000000)), 0.5);
 }
 
 }  // namespace

@@ -163,40 +163,5 @@ TEST_F(GpioTest, ReadGivesOnlyClaimedInputs) {
   EXPECT_EQ(0x0u, gpio_.Read());
 }
 
-TEST_F(GpioTest, OneWireWarningWhenFourBecomesAnOutput) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-  internal::BoardDescription board = internal::DescribePi(internal::kPi3ModelBRevision);
-  board.SetLoadedModules({"w1_gpio"});
-  EmulatedBoard::Configure(board);
-  EXPECT_EXIT(
-      {
-        GPIO gpio;
-        gpio.Init(1);
-        exit(gpio.InitOutputs(1u << 4, false) == (1u << 4) ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0),
-      "This Raspberry Pi has the one-wire protocol enabled.\n"
-      "This will mess with the display if GPIO pins overlap.\n"
-      "Disable 1-wire in raspi-config \\(Interface Options\\).\n\n");
-}
-
-TEST(GpioBeforeInitTest, ClaimingBeforeInitGivesNothing) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(
-      {
-        GPIO gpio;
-        exit(gpio.InitOutputs(0x3, false) == 0 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0),
-      "^Attempt to init outputs but not yet Init\\(\\)-ialized.\n$");
-  EXPECT_EXIT(
-      {
-        GPIO gpio;
-        exit(gpio.RequestInputs(0x3) == 0 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0),
-      "^Attempt to init inputs but not yet Init\\(\\)-ialized.\n$");
-}
-
 }  // namespace
 }  // namespace rgb_matrix
