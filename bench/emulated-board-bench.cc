@@ -1,0 +1,59 @@
+// What the emulated board adds to every register write the panel model
+// decodes: GPSET0 writes through the board with no observer and with one
+// that does nothing, next to bare volatile stores.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+
+#include "backend/emulated/emulated-board.h"
+#include "backend/platform.h"
+#include "backend/registers.h"
+
+namespace {
+
+using namespace rgb_matrix::internal;
+
+constexpr int kWritesPerIteration = 1024;
+
+volatile uint32_t *BoardGpset() {
+  static volatile uint32_t *gpset = [] {
+    BoardDescription board = DescribePi(kPi3ModelBRevision);
+    board.paced = false;
+    EmulatedBoard::Configure(board);
+    const int fd = platform::Open("/dev/mem", O_RDWR | O_SYNC);
+    void *gpio = platform::MapRegisterBlock(fd, 0x3F000000 + kRegisterBlockOffset[0]);
+    platform::Close(fd);
+    return static_cast<volatile uint32_t *>(gpio) + kGPSET0 / 4;
+  }();
+  return gpset;
+}
+
+class NullObserver : public BoardObserver {
+ public:
+  void OnRegisterWrite(const RegisterWriteEvent &write) override {
+    benchmark::DoNotOptimize(write.value);
+  }
+};
+
+void BM_BoardWrite(benchmark::State &state) {
+  volatile uint32_t *gpset = BoardGpset();
+  NullObserver observer;
+  if (state.range(0)) EmulatedBoard::AddObserver(&observer);
+  for (auto _ : state) {
+    for (uint32_t i = 1; i <= kWritesPerIteration; ++i) RegisterWrite(gpset, i);
+  }
+  if (state.range(0)) EmulatedBoard::RemoveObserver(&observer);
+  state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
+}
+BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1);
+
+volatile uint32_t sFloorWord;
+
+void BM_VolatileStore(benchmark::State &state) {
+  for (auto _ : state) {
+    for (uint32_t i = 1; i <= kWritesPerIteration; ++i) sFloorWord = i;
+  }
+  state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
+}
+BENCHMARK(BM_VolatileStore);
+
+}  // namespace
