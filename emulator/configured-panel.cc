@@ -65,7 +65,6 @@ ConfiguredPanel::ConfiguredPanel(const PanelConfig& config)
   }
   board_.panel().SetFrameListener(
       [this](const PanelImage& frame) { OnFrame(frame); });
-  internal::EmulatedBoard::AddObserver(&board_);
 }
 
 void ConfiguredPanel::OnFrame(const PanelImage& frame) {

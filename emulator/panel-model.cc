@@ -234,8 +234,10 @@ void PanelModel::Integrate(uint64_t time_ns) {
       for (int x = 0; x < columns_; ++x) {
         const gpio_bits_t w = latch_[x];
         if ((w & chain_bits) == 0) continue;
+        // Without branches: picture data is as good as random to a predictor.
         for (int j = 0; j < kLinesPerChain; ++j) {
-          if (w & lines[j]) light[j / 3][x * 3 + line_colour_[j]] += dt;
+          const uint64_t lit = (w & lines[j]) != 0;
+          light[j / 3][x * 3 + line_colour_[j]] += dt & (0 - lit);
         }
       }
     }

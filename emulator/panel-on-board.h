@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "backend/emulated/emulated-board.h"
 #include "gpio-bits.h"
 #include "panel-model.h"
@@ -13,13 +15,17 @@
 namespace rgb_matrix {
 namespace emulator {
 
-// While it exists, the board's line levels drive `panel()`. Attach and
-// detach while no thread writes registers.
+// While it exists, the board's line levels drive `panel()`: the constructor
+// attaches it to the board, the destructor detaches it; construct and
+// destroy it while no thread writes registers. Writes from several threads
+// (the refresh thread and user GPIO) are taken one at a time.
 class PanelOnBoard : public internal::BoardObserver {
  public:
   explicit PanelOnBoard(const PanelConfig &config);
   ~PanelOnBoard() override;
 
+  // REQUIRES: no thread writes registers meanwhile (else use the panel's
+  // frame listener, which runs where the frames complete).
   PanelModel &panel() { return panel_; }
 
   // Completes the running frame with the light up to the board's present
@@ -33,9 +39,25 @@ class PanelOnBoard : public internal::BoardObserver {
   PanelOnBoard(const PanelOnBoard &) = delete;
   PanelOnBoard &operator=(const PanelOnBoard &) = delete;
 
+  // Held for each event: the observer is called on every writing thread.
+  class Hold {
+   public:
+    explicit Hold(std::atomic_flag *busy) : busy_(busy) {
+      while (busy_->test_and_set(std::memory_order_acquire)) {
+      }
+    }
+    ~Hold() { busy_->clear(std::memory_order_release); }
+
+   private:
+    std::atomic_flag *const busy_;
+  };
+
   void SetFunctions(uint32_t word, uint32_t value);
   // Passes the PWM edges up to time_ns on to the panel.
-  void RunPwmUntil(uint64_t time_ns);
+  void RunPwmUntil(uint64_t time_ns) {
+    if (stretch_count_ > 0) PassPwmEdgesUntil(time_ns);
+  }
+  void PassPwmEdgesUntil(uint64_t time_ns);
   gpio_bits_t Levels() const {
     const gpio_bits_t pwm_high = pwm_idle_high_ ? pwm_lines_ & ~pwm_low_ : 0;
     const gpio_bits_t undriven = ~(outputs_ | pwm_lines_);
@@ -61,6 +83,7 @@ class PanelOnBoard : public internal::BoardObserver {
   LowStretch stretches_[kMaxStretches];
   int stretch_count_ = 0;
   uint64_t passed_ns_ = 0;  // Time up to which edges were passed on.
+  std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
 };
 
 }  // namespace emulator

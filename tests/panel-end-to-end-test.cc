@@ -3,9 +3,11 @@
 // fresh child process, because the GPIO bring-up happens once per process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/emulated/emulated-board.h"
@@ -68,6 +70,7 @@ class Rig {
   }
 
   Framebuffer *frame() { return frame_.get(); }
+  GPIO *io() { return &io_; }
   const PanelSetup &setup() const { return setup_; }
 
   // One frame, scanned out and lit to its end.
@@ -262,6 +265,27 @@ TEST(PanelEndToEnd, DitheringAndPwmBitsChooseThePlanesShown) {
     for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
       EXPECT_EQ(eight.at(p, 0, 0), p < 3 ? 0u : planes[p]) << p;
     }
+  });
+}
+
+TEST(PanelEndToEnd, UserOutputsWrittenMeanwhileLeaveThePictureAlone) {
+  PanelSetup setup = Kind(1);
+  ExpectInChild("user outputs", setup, [](Rig *rig) {
+    const gpio_bits_t user_line = 1u << 2;  // Not a line of this panel.
+    ASSERT_EQ(rig->io()->InitOutputs(user_line, false), user_line);
+    const std::vector<Dot> dots = {{2, 3, 255, 0, 0}, {9, 12, 0, 255, 255}};
+    for (const Dot &d : dots) rig->frame()->SetPixel(d.x, d.y, d.r, d.g, d.b);
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+      for (int i = 0; i < 10000000 && !done; ++i) {
+        rig->io()->WriteMaskedBits(i & 1 ? user_line : 0, user_line);
+      }
+    });
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ(Mismatches(rig->Show(), dots), "") << "frame " << frame;
+    }
+    done = true;
+    user.join();
   });
 }
 

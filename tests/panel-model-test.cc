@@ -261,6 +261,27 @@ TEST(PanelImage, ScreenPixelsAreGammaEncodedLevels) {
   EXPECT_EQ(rgb[3], 136);  // 255 * 0.25^(1/2.2)
 }
 
+TEST(PanelConfigFromOptions, TakesThePanelTheProgramConfigured) {
+  RGBMatrix::Options options;
+  options.rows = 64;
+  options.cols = 128;
+  options.chain_length = 2;
+  options.parallel = 1;
+  options.hardware_mapping = "tarnwick_pinout";
+  options.row_address_type = 3;
+  options.panel_type = "FM6126A";
+  const PanelConfig config = PanelConfigFromOptions(options);
+  EXPECT_EQ(config.rows, 64);
+  EXPECT_EQ(config.cols, 128);
+  EXPECT_EQ(config.chain_length, 2);
+  EXPECT_STREQ(config.hardware_mapping, "tarnwick_pinout");
+  EXPECT_EQ(config.row_address_type, 3);
+  EXPECT_STREQ(config.panel_type, "FM6126A");
+  PanelModel panel(config);
+  EXPECT_EQ(panel.width(), 256);
+  EXPECT_EQ(panel.height(), 64);
+}
+
 }  // namespace
 }  // namespace emulator
 }  // namespace rgb_matrix
