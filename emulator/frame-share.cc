@@ -36,11 +36,13 @@ struct SharedFrame {
 };
 
 namespace {
+// Acquire and release on every word keep the pixel accesses between the two
+// sequence accesses that bracket them, without fences.
 uint32_t LoadWord(const uint32_t* p) {
-  return __atomic_load_n(p, __ATOMIC_RELAXED);
+  return __atomic_load_n(p, __ATOMIC_ACQUIRE);
 }
 void StoreWord(uint32_t* p, uint32_t v) {
-  __atomic_store_n(p, v, __ATOMIC_RELAXED);
+  __atomic_store_n(p, v, __ATOMIC_RELEASE);
 }
 
 size_t FrameBytes(uint32_t width, uint32_t height) {
@@ -104,10 +106,9 @@ FrameShareWriter::~FrameShareWriter() { munmap(frame_, size_); }
 void FrameShareWriter::Publish(const uint32_t* pixels) {
   const uint32_t sequence = LoadWord(&frame_->sequence);
   StoreWord(&frame_->sequence, sequence + 1);
-  __atomic_thread_fence(__ATOMIC_RELEASE);
   const size_t count = size_t{static_cast<uint32_t>(width_)} * height_;
   for (size_t i = 0; i < count; ++i) StoreWord(&frame_->pixels[i], pixels[i]);
-  __atomic_store_n(&frame_->sequence, sequence + 2, __ATOMIC_RELEASE);
+  StoreWord(&frame_->sequence, sequence + 2);
 }
 
 FrameShareReader::FrameShareReader(const char* name)
@@ -161,8 +162,7 @@ bool FrameShareReader::Read(std::vector<uint32_t>* pixels, int* width,
   const size_t count = size_t{frame_->width} * frame_->height;
   pixels->resize(count);
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-    const uint32_t before =
-        __atomic_load_n(&frame_->sequence, __ATOMIC_ACQUIRE);
+    const uint32_t before = LoadWord(&frame_->sequence);
     if (before == 0) return false;
     if (before & 1) {
       usleep(100);
@@ -171,7 +171,6 @@ bool FrameShareReader::Read(std::vector<uint32_t>* pixels, int* width,
     for (size_t i = 0; i < count; ++i) {
       (*pixels)[i] = LoadWord(&frame_->pixels[i]);
     }
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
     if (LoadWord(&frame_->sequence) == before) {
       *width = frame_->width;
       *height = frame_->height;

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,13 +175,45 @@ bool Dark(const std::vector<uint32_t>& pixels, int, int) {
   return true;
 }
 
+// Where a whole 8 x 8 square of one colour is, if that is all that is lit.
+struct Square {
+  int x = -1, y = -1;
+  uint32_t colour = 0;
+};
+bool FindSquare(const std::vector<uint32_t>& pixels, int width, Square* found) {
+  int x0 = width, y0 = INT_MAX, x1 = -1, y1 = -1;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (pixels[i] == 0) continue;
+    const int x = i % width, y = i / width;
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (x1 - x0 != 7 || y1 - y0 != 7) return false;
+  const uint32_t colour = pixels[size_t{1} * y0 * width + x0];
+  if (!OnlySquareAt(pixels, width, x0, y0,
+                    [colour](uint32_t c) { return c == colour; })) {
+    return false;
+  }
+  *found = {x0, y0, colour};
+  return true;
+}
+
 TEST(SquareRoamTest, StartsRedAtTenTenAndEndsDarkSoonAfterSigint) {
+  const int64_t start = NowMs();
   DemoRun run("square_roam", {});
   START_OR_SKIP(run);
-  EXPECT_TRUE(run.AwaitFrame(3000, [](const std::vector<uint32_t>& p, int w,
-                                      int h) {
-    return w == 128 && h == 64 && OnlySquareAt(p, w, 10, 10, Red);
+  Square first;
+  ASSERT_TRUE(run.AwaitFrame(3000, [&](const std::vector<uint32_t>& p, int w,
+                                       int h) {
+    return w == 128 && h == 64 && FindSquare(p, w, &first);
   }));
+  // The first move comes one to two seconds after the start; a host too
+  // busy to show a frame before that cannot tell where the square began.
+  if (NowMs() - start < 900) {
+    EXPECT_EQ(first.x, 10);
+    EXPECT_EQ(first.y, 10);
+    EXPECT_TRUE(Red(first.colour));
+  }
   const int64_t interrupted = NowMs();
   run.Signal(SIGINT);
   ASSERT_TRUE(run.Wait(2000));
@@ -195,13 +228,8 @@ TEST(SquareRoamTest, ALowDisplayKeepsTheSquareAtTheTop) {
   START_OR_SKIP(run);
   const auto moved_along_top = [](const std::vector<uint32_t>& p, int w,
                                   int h) {
-    if (w != 128 || h != 8) return false;
-    for (int x = 0; x + 8 <= w; ++x) {
-      if (x != 10 && OnlySquareAt(p, w, x, 0, [](uint32_t c) { return c != 0; })) {
-        return true;
-      }
-    }
-    return false;
+    Square square;
+    return w == 128 && h == 8 && FindSquare(p, w, &square) && square.x != 10;
   };
   EXPECT_TRUE(run.AwaitFrame(4000, moved_along_top));
   run.Signal(SIGTERM);

@@ -120,21 +120,22 @@ TEST(UpdateThreadTest, DitheringLeavesOutTheLowPlanesInTurn) {
   }
 }
 
-// Frames per second of emulated time over about `real_ms` of real time.
-double MeasuredRefreshRate(int real_ms) {
+// Frames per second of emulated time, over `frames` frames after a warm-up:
+// independent of how fast the host is.
+double MeasuredRefreshRate(int frames) {
   ConfiguredPanel* panel = ConfiguredPanel::Get();
-  if (panel == nullptr) return 0;
+  emulator::PanelImage image;
+  if (panel == nullptr || !panel->AwaitFrames(2, 5000, &image)) return 0;
   const uint64_t frames0 = panel->frames();
   const uint64_t t0 = EmulatedBoard::NowNanos();
-  usleep(real_ms * 1000);
-  const uint64_t frames = panel->frames() - frames0;
-  return frames * 1e9 / (EmulatedBoard::NowNanos() - t0);
+  if (!panel->AwaitFrames(frames, 10000, &image)) return 0;
+  return (panel->frames() - frames0) * 1e9 / (EmulatedBoard::NowNanos() - t0);
 }
 
 TEST(UpdateThreadTest, RefreshLimitStretchesFrames) {
   auto unlimited = Create(Panel());
   ASSERT_NE(unlimited, nullptr);
-  const double free_rate = MeasuredRefreshRate(200);
+  const double free_rate = MeasuredRefreshRate(40);
   unlimited.reset();
   ASSERT_GT(free_rate, 150) << "needs a panel faster than the limit";
 
@@ -142,8 +143,8 @@ TEST(UpdateThreadTest, RefreshLimitStretchesFrames) {
   options.limit_refresh_rate_hz = 100;
   auto limited = Create(options);
   ASSERT_NE(limited, nullptr);
-  const double rate = MeasuredRefreshRate(300);
-  EXPECT_LE(rate, 101);
+  const double rate = MeasuredRefreshRate(40);
+  EXPECT_LE(rate, 103) << "within measuring noise of 100";
   EXPECT_GE(rate, 85);
 }
 

@@ -91,7 +91,7 @@ gpio_bits_t GPIO::RequestInputs(gpio_bits_t inputs) {
   for (int b = 0; b <= kMaxAvailableBit; ++b) {
     if (inputs & (1u << b)) SetInputFunction(b);
   }
-  input_bits_ |= inputs;
+  __atomic_fetch_or(&input_bits_, inputs, __ATOMIC_RELAXED);  // See Read().
   return inputs;
 }
 

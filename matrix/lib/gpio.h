@@ -54,7 +54,10 @@ class GPIO {
   }
 
   // Current levels of the lines claimed as inputs.
-  inline gpio_bits_t Read() const { return ReadRegisters() & input_bits_; }
+  // input_bits_ may grow (RequestInputs) while the refresh thread samples.
+  inline gpio_bits_t Read() const {
+    return ReadRegisters() & __atomic_load_n(&input_bits_, __ATOMIC_RELAXED);
+  }
 
   static bool IsPi4();
 
