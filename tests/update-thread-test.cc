@@ -2,6 +2,7 @@
 // limit and display, and the user's GPIO lines. One 16 x 32 panel on the
 // "regular" wiring with all eleven PWM bits.
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -133,6 +134,11 @@ double MeasuredRefreshRate(int frames) {
 }
 
 TEST(UpdateThreadTest, RefreshLimitStretchesFrames) {
+  if (const char* emulator = getenv("MATRIX_TEST_EMULATOR")) {
+    GTEST_SKIP() << "the limit is checked against real time, and under "
+                 << emulator << " beside other tests the emulated CPU is too "
+                 << "slow and uneven to keep 100 Hz";
+  }
   auto unlimited = Create(Panel());
   ASSERT_NE(unlimited, nullptr);
   const double free_rate = MeasuredRefreshRate(40);
