@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "chain-color-bits.h"
+
 namespace rgb_matrix {
 namespace emulator {
 namespace {

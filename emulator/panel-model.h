@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "chain-color-bits.h"
 #include "gpio-bits.h"
 #include "hardware-mapping.h"
 #include "led-matrix.h"
@@ -91,7 +90,7 @@ class PanelModel {
   // others, or at EndFrame().
   // Light since the running frame began.
   const PanelImage &current() const { return current_; }
-  // The frame completed last (empty before the first).
+  // The frame completed last (all dark before the first).
   const PanelImage &last_frame() const { return last_frame_; }
   // Completes the running frame, with light integrated up to time_ns.
   void EndFrame(uint64_t time_ns);
