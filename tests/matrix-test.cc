@@ -11,6 +11,7 @@
 #include "configured-panel.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "led-matrix-impl.h"
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
 #include "support/no-realtime.h"
@@ -122,6 +123,16 @@ TEST(MatrixCreationTest, SlowdownFiveIsAccepted) {
   RuntimeOptions runtime = Runtime();
   runtime.gpio_slowdown = 5;
   EXPECT_NE(Create(DemoPanel(), runtime), nullptr);
+}
+
+TEST(MatrixCreationDeathTest, ImplRefusesOptionsThatWereNotValidated) {
+  RGBMatrix::Options bad = DemoPanel();
+  bad.parallel = 4;
+  EXPECT_DEATH(RGBMatrix::Impl(nullptr, bad),
+               "Parallel outside usable range \\(1..3 allowed\\).\n"
+               ".*led-matrix:360: rgb_matrix::RGBMatrix::Impl::Impl\\("
+               "rgb_matrix::GPIO\\*, const rgb_matrix::RGBMatrix::Options&\\): "
+               "Assertion `params_.Validate\\(NULL\\)' failed");
 }
 
 TEST(MatrixWithoutGpioTest, DrawsInMemoryOnlyAndOffersNoLines) {

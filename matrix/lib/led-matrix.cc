@@ -43,7 +43,13 @@ RGBMatrix::Impl::Impl(GPIO* io, const Options& options)
       updater_(nullptr),
       shared_pixel_mapper_(nullptr),
       user_output_bits_(0) {
-  assert(params_.Validate(NULL));
+  if (!params_.Validate(NULL)) {
+    // Spelled out, so that the message names this function, file and line
+    // the same way whatever the compiler.
+    __assert_fail("params_.Validate(NULL)", "led-matrix", 360,
+                  "rgb_matrix::RGBMatrix::Impl::Impl(rgb_matrix::GPIO*, "
+                  "const rgb_matrix::RGBMatrix::Options&)");
+  }
 
   const MultiplexMapper* multiplex_mapper =
       SelectedMultiplexMapper(params_.multiplexing);
