@@ -274,23 +274,6 @@ TEST(MatrixOnPanelTest, SwapShowsTheNewCanvasWholeAndHandsBackTheOld) {
   EXPECT_EQ(matrix->SwapOnVSync(nullptr, 0), red);
 }
 
-TEST(MatrixOnPanelTest, FrameMultiplesSpaceTheSwaps) {
-  auto matrix = Create(DemoPanel(), Runtime());
-  ASSERT_NE(matrix, nullptr);
-  FrameCanvas* a = matrix->CreateFrameCanvas();
-  FrameCanvas* b = matrix->CreateFrameCanvas();
-  ConfiguredPanel* panel = ConfiguredPanel::Get();
-  ASSERT_NE(panel, nullptr);
-  for (unsigned multiple : {1u, 4u}) {
-    SCOPED_TRACE(multiple);
-    matrix->SwapOnVSync(a, multiple);
-    const uint64_t start = panel->frames();
-    for (int i = 0; i < 5; ++i) matrix->SwapOnVSync(i % 2 ? a : b, multiple);
-    const double per_swap = double(panel->frames() - start) / 5;
-    EXPECT_NEAR(per_swap, multiple, 0.5);
-  }
-}
-
 TEST(MatrixOnPanelTest, WithoutDaemonThePanelIsSetUpButWaitsForStartRefresh) {
   RuntimeOptions runtime = Runtime();
   runtime.daemon = -1;

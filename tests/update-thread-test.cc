@@ -66,12 +66,20 @@ class LatchRecorder : public internal::BoardObserver {
     const gpio_bits_t levels = EmulatedBoard::Levels();
     const int row = ((levels & kA) ? 1 : 0) | ((levels & kB) ? 2 : 0) |
                     ((levels & kC) ? 4 : 0);
+    if (row == 0 && last_row_ != 0) {
+      frames_.store(frames_.load(std::memory_order_relaxed) + 1,
+                    std::memory_order_relaxed);
+    }
+    last_row_ = row;
     const size_t i = count_.load(std::memory_order_relaxed);
     if (i < kCapacity) {
       rows_[i] = row;
       count_.store(i + 1, std::memory_order_relaxed);
     }
   }
+
+  // Scan-outs begun so far: each starts with latches to row pair 0.
+  size_t frames() const { return frames_.load(std::memory_order_relaxed); }
 
   // Planes latched per frame: the length of every run of latches to row
   // pair 0, which each frame starts with.
@@ -90,7 +98,9 @@ class LatchRecorder : public internal::BoardObserver {
   static constexpr size_t kCapacity = 1 << 16;
   std::vector<int> rows_;
   std::atomic<size_t> count_{0};
+  std::atomic<size_t> frames_{0};
   bool strobe_high_ = false;
+  int last_row_ = -1;
 };
 
 TEST(UpdateThreadTest, DitheringLeavesOutTheLowPlanesInTurn) {
@@ -119,6 +129,30 @@ TEST(UpdateThreadTest, DitheringLeavesOutTheLowPlanesInTurn) {
     lowest.resize(8);
     EXPECT_EQ(lowest, c.lowest_planes);
   }
+}
+
+TEST(UpdateThreadTest, FrameMultiplesSpaceTheSwaps) {
+  LatchRecorder latches;
+  auto matrix = Create(Panel());
+  ASSERT_NE(matrix, nullptr);
+  FrameCanvas* a = matrix->CreateFrameCanvas();
+  FrameCanvas* b = matrix->CreateFrameCanvas();
+  // Scan-outs per swap over ten swaps in a row. A caller that comes late
+  // for a boundary waits for the next eligible one, so a busy host only
+  // adds frames; the ends are off by the scan-outs a return lags behind.
+  double per_swap[2];
+  const unsigned multiples[2] = {1, 4};
+  for (int m = 0; m < 2; ++m) {
+    matrix->SwapOnVSync(a, multiples[m]);
+    const size_t start = latches.frames();
+    for (int i = 0; i < 10; ++i) {
+      matrix->SwapOnVSync(i % 2 ? a : b, multiples[m]);
+    }
+    per_swap[m] = double(latches.frames() - start) / 10;
+  }
+  matrix.reset();
+  EXPECT_LT(per_swap[0], 3.0);
+  EXPECT_GE(per_swap[1], 3.6);
 }
 
 // Frames per second of emulated time, over `frames` frames after a warm-up:
