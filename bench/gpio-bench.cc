@@ -5,7 +5,9 @@
 
 #include <stdlib.h>
 
+#include "backend/bcm-registers.h"
 #include "gpio.h"
+#include "register-mapping.h"
 
 namespace {
 
@@ -17,10 +19,15 @@ rgb_matrix::GPIO *InitializedGpio(int slowdown) {
   return gpio;
 }
 
-// The floor's stores go to plain memory, like the library's in this build.
-volatile uint32_t *FloorRegisters() {
-  static volatile uint32_t words[16];
-  return words;
+// The floor's stores go to the very words SetBits writes: GPSET0 and
+// GPCLR0 of the mapped (memory) GPIO block.
+volatile uint32_t *FloorSetRegister() {
+  InitializedGpio(0);
+  return rgb_matrix::internal::s_GPIO_registers + rgb_matrix::internal::kGPSET0 / 4;
+}
+volatile uint32_t *FloorClearRegister() {
+  InitializedGpio(0);
+  return rgb_matrix::internal::s_GPIO_registers + rgb_matrix::internal::kGPCLR0 / 4;
 }
 
 // Words as the scan-out reads them from a frame: unknown to the compiler.
@@ -35,50 +42,56 @@ const uint32_t *Values() {
 }
 
 void BM_SetBits(benchmark::State &state) {
-  rgb_matrix::GPIO *gpio = InitializedGpio(state.range(0));
+  // A local copy, as the scan-out keeps one: a register store cannot alias
+  // it, so its fields stay in registers.
+  rgb_matrix::GPIO gpio = *InitializedGpio(state.range(0));
   const uint32_t *values = Values();
   for (auto _ : state) {
-    for (int i = 0; i < kWritesPerIteration; ++i) gpio->SetBits(values[i]);
+    for (int i = 0; i < kWritesPerIteration; ++i) gpio.SetBits(values[i]);
   }
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK(BM_SetBits)->Arg(0)->Arg(1);
+BENCHMARK(BM_SetBits)->Arg(0)->Arg(1)->Arg(2);
 
-void BM_VolatileStores(benchmark::State &state) {
-  volatile uint32_t *reg = FloorRegisters();
+// The stores a slowdown of kSlowdown asks for, as straight-line code.
+template <int kSlowdown>
+void BM_SetBitsFloor(benchmark::State &state) {
+  volatile uint32_t *reg = FloorSetRegister();
   const uint32_t *values = Values();
-  const int repeats = 1 + state.range(0);
   for (auto _ : state) {
     for (int i = 0; i < kWritesPerIteration; ++i) {
-      for (int r = 0; r < repeats; ++r) *reg = values[i];
+      for (int r = 0; r <= kSlowdown; ++r) *reg = values[i];
     }
   }
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK(BM_VolatileStores)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_SetBitsFloor, 0)->Name("BM_SetBitsFloor/0");
+BENCHMARK_TEMPLATE(BM_SetBitsFloor, 1)->Name("BM_SetBitsFloor/1");
+BENCHMARK_TEMPLATE(BM_SetBitsFloor, 2)->Name("BM_SetBitsFloor/2");
 
 void BM_WriteMaskedBits(benchmark::State &state) {
-  rgb_matrix::GPIO *gpio = InitializedGpio(0);
+  rgb_matrix::GPIO gpio = *InitializedGpio(0);
   const uint32_t *values = Values();
   for (auto _ : state) {
-    for (int i = 0; i < kWritesPerIteration; ++i) gpio->WriteMaskedBits(values[i], 0xFFFF);
+    for (int i = 0; i < kWritesPerIteration; ++i) gpio.WriteMaskedBits(values[i], 0xFFFF);
   }
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
 BENCHMARK(BM_WriteMaskedBits);
 
 // Floor: one clear and one set store per call.
-void BM_VolatileClearSetStores(benchmark::State &state) {
-  volatile uint32_t *reg = FloorRegisters();
+void BM_WriteMaskedBitsFloor(benchmark::State &state) {
+  volatile uint32_t *clear = FloorClearRegister();
+  volatile uint32_t *set = FloorSetRegister();
   const uint32_t *values = Values();
   for (auto _ : state) {
     for (int i = 0; i < kWritesPerIteration; ++i) {
-      reg[0] = ~values[i] & 0xFFFF;
-      reg[3] = values[i] & 0xFFFF;
+      *clear = ~values[i] & 0xFFFF;
+      *set = values[i] & 0xFFFF;
     }
   }
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK(BM_VolatileClearSetStores);
+BENCHMARK(BM_WriteMaskedBitsFloor);
 
 }  // namespace
