@@ -115,12 +115,15 @@ const char* ReadGivesOnlyInputs(const Board&) {
 }
 
 // Register writes are what costs on the emulator, so the time of many
-// SetBits grows with the number of repeated writes.
+// SetBits grows with the number of repeated writes. Short batches, and the
+// best of many: a busy host takes the emulator off the CPU for milliseconds.
+constexpr int kSetBitsPerBatch = 500;
+
 uint32_t MicrosecondsForWrites(GPIO* io) {
   uint32_t best = ~uint32_t{0};
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 15; ++attempt) {
     const uint32_t start = rgb_matrix::GetMicrosecondCounter();
-    for (int i = 0; i < 2000; ++i) io->SetBits(Bit(10));
+    for (int i = 0; i < kSetBitsPerBatch; ++i) io->SetBits(Bit(10));
     const uint32_t took = rgb_matrix::GetMicrosecondCounter() - start;
     if (took < best) best = took;
   }
@@ -135,7 +138,8 @@ const char* SlowdownRepeatsWrites(const Board&) {
   if (const char* why = InitQuietly(&io, 4)) return why;
   const uint32_t five = MicrosecondsForWrites(&io);
   if (five < 2.5 * single) {
-    return Fail("2000 SetBits took %u us with slowdown 0 and %u us with slowdown 4", single, five);
+    return Fail("%d SetBits took %u us with slowdown 0 and %u us with slowdown 4",
+                kSetBitsPerBatch, single, five);
   }
   return nullptr;
 }

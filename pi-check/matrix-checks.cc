@@ -4,78 +4,71 @@
 // the initramfs, hence --led-no-drop-privs.
 #include <time.h>
 
-#include <memory>
+#include <algorithm>
 
 #include "areas.h"
 #include "capture.h"
 #include "framebuffer-internal.h"
 #include "led-matrix.h"
-#include "level-watcher.h"
-#include "panel-wiring.h"
 #include "quiet.h"
-#include "register-probe.h"
+#include "recording-pulser.h"
 
 namespace pi_check {
 namespace {
 
 using rgb_matrix::FrameCanvas;
-using rgb_matrix::gpio_bits_t;
 using rgb_matrix::RGBMatrix;
 using rgb_matrix::internal::Framebuffer;
-using rgb_matrix::internal::HardwareMapping;
-
-constexpr int kRowPairs = 32;
 
 void SleepMilliseconds(long ms) {
   const timespec pause = {ms / 1000, (ms % 1000) * 1000 * 1000};
   nanosleep(&pause, nullptr);
 }
 
-// Distinct row pairs among the levels seen, and frames ended. Transient
-// addresses (lines lowered before others rise) never show the last row
-// pair, so entering it happens once per frame.
-struct Refresh {
-  int row_pairs = 0;
-  int frames = 0;
-};
-
-Refresh Watched(const std::vector<gpio_bits_t>& seen, const HardwareMapping& h) {
-  std::vector<bool> visited(kRowPairs, false);
-  Refresh refresh;
-  for (gpio_bits_t levels : seen) {
-    const int row = RowPairOf(levels, h);
-    if (!visited[row]) ++refresh.row_pairs;
-    visited[row] = true;
-    if (row == kRowPairs - 1) ++refresh.frames;
-  }
-  return refresh;
+int TotalPulses(const RecordingPulser& recorder) {
+  int total = 0;
+  for (int row_pair = 0; row_pair < kRowPairs; ++row_pair) total += recorder.PulsesOfRowPair(row_pair);
+  return total;
 }
 
-const char* MatrixRefreshesSwapsAndGoesDark(const Board&) {
+// Refreshing: every row pair lit in at least two frames, none more than one
+// frame ahead of another.
+const char* Refreshing(const RecordingPulser& recorder) {
+  int fewest = recorder.PulsesOfRowPair(0);
+  int most = fewest;
+  for (int row_pair = 1; row_pair < kRowPairs; ++row_pair) {
+    fewest = std::min(fewest, recorder.PulsesOfRowPair(row_pair));
+    most = std::max(most, recorder.PulsesOfRowPair(row_pair));
+  }
+  if (fewest < 2 * kPlanes || most - fewest > kPlanes) {
+    return Fail("in one second row pairs got between %d and %d pulses", fewest, most);
+  }
+  return nullptr;
+}
+
+const char* MatrixRefreshesSwapsAndStops(const Board&) {
   const char* flags[] = {"pi-check", "--led-rows=64", "--led-cols=128",
                          "--led-gpio-mapping=tarnwick_pinout", "--led-panel-type=FM6126A",
                          "--led-no-hardware-pulse", "--led-no-drop-privs",
                          "--led-slowdown-gpio=1", nullptr};
   int argc = sizeof(flags) / sizeof(flags[0]) - 1;
   char** argv = const_cast<char**>(flags);
+  // Refresh held back until the recorder stands in for the pulser.
+  rgb_matrix::RuntimeOptions runtime;
+  runtime.daemon = -1;
   RGBMatrix* matrix = nullptr;
   const std::string said = Unexpected(CaptureStderr([&] {
-    matrix = RGBMatrix::CreateFromFlags(&argc, &argv, nullptr, nullptr, true);
+    matrix = RGBMatrix::CreateFromFlags(&argc, &argv, nullptr, &runtime, true);
   }));
   if (matrix == nullptr) return Fail("CreateFromFlags gave null: %s", said.c_str());
   if (!said.empty()) return Fail("CreateFromFlags said: %s", said.c_str());
   if (argc != 1) return Fail("%d arguments left after the flags", argc);
 
-  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
-  const gpio_bits_t address = AddressLines(h);
+  RecordingPulser recorder(*Framebuffer::hardware_mapping_);
+  if (!matrix->StartRefresh()) return "StartRefresh failed";
   matrix->SetPixel(10, 10, 255, 0, 0);
-  LevelWatcher refreshing(address);
   SleepMilliseconds(1000);
-  const Refresh refresh = Watched(refreshing.Stop(), h);
-  if (refresh.row_pairs != kRowPairs || refresh.frames < 2) {
-    return Fail("in one second the refresh selected %d row pairs and began %d frames",
-                refresh.row_pairs, refresh.frames);
-  }
+  if (const char* why = Refreshing(recorder)) return why;
 
   FrameCanvas* offscreen = matrix->CreateFrameCanvas();
   offscreen->Fill(0, 255, 0);
@@ -86,13 +79,15 @@ const char* MatrixRefreshesSwapsAndGoesDark(const Board&) {
   if (took > 1000 * 1000) return Fail("SwapOnVSync took %u us", took);
 
   delete matrix;
-  const gpio_bits_t dark = GpioLevels();
-  const gpio_bits_t colours = ColourLines(h);
-  if (dark & colours) return Fail("colour lines left high after delete: %08x", dark & colours);
-  if (!(dark & h.output_enable)) return "output enable left active after delete";
-  LevelWatcher stopped(address | colours | h.clock);
+  const int pulses = TotalPulses(recorder);
   SleepMilliseconds(100);
-  if (stopped.Stop().size() != 1) return "the lines still change after delete";
+  if (TotalPulses(recorder) != pulses) return "planes are still lit after delete";
+  // The refresh stops at a frame boundary and delete sends one dark frame.
+  if (const char* why = WholeFrames(recorder.pulses())) return why;
+  if (recorder.PulsesWithLinesAstir() != 0) {
+    return Fail("%d planes lit while colour, clock or strobe lines were high",
+                recorder.PulsesWithLinesAstir());
+  }
   return nullptr;
 }
 
@@ -101,7 +96,7 @@ const char* MatrixRefreshesSwapsAndGoesDark(const Board&) {
 std::vector<Check> MatrixChecks() {
   return {
       {"RGBMatrix from flags: refreshes, swaps on vsync, stops on delete",
-       MatrixRefreshesSwapsAndGoesDark},
+       MatrixRefreshesSwapsAndStops},
   };
 }
 

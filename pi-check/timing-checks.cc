@@ -7,6 +7,7 @@
 
 #include "areas.h"
 #include "capture.h"
+#include "framebuffer-internal.h"
 #include "gpio.h"
 #include "level-watcher.h"
 #include "panel-wiring.h"
@@ -38,7 +39,7 @@ const char* CounterIsSystemTimer(const Board&) {
   }
   const uint64_t since = MonotonicMicroseconds();
   const uint32_t start = GetMicrosecondCounter();
-  const timespec pause = {0, 200 * 1000 * 1000};
+  const timespec pause = {0, 500 * 1000 * 1000};
   nanosleep(&pause, nullptr);
   const uint32_t counted = GetMicrosecondCounter() - start;
   const uint64_t passed = MonotonicMicroseconds() - since;
@@ -55,12 +56,13 @@ const char* CounterIsSystemTimer(const Board&) {
 // calibrated for a real board, and say nothing under emulation.
 constexpr int kLsbNanos = 3000;
 constexpr int kFirstMeasuredPlane = 7;
-constexpr int kPlanes = 11;
+constexpr int kPlanes = rgb_matrix::internal::Framebuffer::kBitPlanes;
 // The best of a few pulses is what the pulser did, not how long the host
 // kept the emulator off the CPU.
 constexpr int kTries = 5;
-// How late the emulated kernel may wake from a sleep.
-constexpr uint32_t kSlackMicros = 1500;
+// How late the emulated kernel may wake from a sleep on a busy CI host:
+// enough to tell a unit mistake, not to judge precision.
+constexpr uint32_t kSlackMicros = 10000;
 
 std::vector<int> PlaneTimings() {
   std::vector<int> timings;
@@ -114,9 +116,10 @@ const char* PulsesLastTheirPlanes(const Board&) {
   return nullptr;
 }
 
-// Output enable is active low: another core watches the line during a pulse.
+// Output enable is active low: another core watches the line during a pulse
+// long enough that a busy host cannot hide it.
 const char* PulseDrivesOutputEnableLow(const Board&) {
-  const std::vector<int> timings = {20 * 1000 * 1000};  // 20 ms
+  const std::vector<int> timings = {200 * 1000 * 1000};  // 200 ms
   TimerPulser t(timings);
   if (t.why) return t.why;
   LevelWatcher watch(t.output_enable);
@@ -124,7 +127,7 @@ const char* PulseDrivesOutputEnableLow(const Board&) {
   t.pulser->WaitPulseFinished();
   const std::vector<gpio_bits_t> seen = watch.Stop();
   if (std::find(seen.begin(), seen.end(), 0u) == seen.end()) {
-    return "output enable never went low during a 20 ms pulse";
+    return "output enable never went low during a 200 ms pulse";
   }
   if ((GpioLevels() & t.output_enable) == 0) return "output enable still low after the pulse";
   return nullptr;

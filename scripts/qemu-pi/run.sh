@@ -31,17 +31,22 @@ wait "$fetch" || { cat "$logs/fetch.log"; exit 1; }
 cat "$logs/fetch.log"
 phase "kernels ready"
 
-pids=()
-for arch in "${archs[@]}"; do
-  "$here/make-initramfs.sh" "$arch" "build/qemu-pi-$arch/pi-check/pi-check" "build/qemu-pi-$arch/initramfs.cpio"
-  "$here/boot.sh" "$arch" "build/qemu-pi-$arch/initramfs.cpio" "$logs/console-$arch.log" \
-    > "$logs/boot-$arch.log" 2>&1 &
-  pids+=($!)
-done
+boot_board() {
+  "$here/make-initramfs.sh" "$1" "build/qemu-pi-$1/pi-check/pi-check" "build/qemu-pi-$1/initramfs.cpio" || return 1
+  "$here/boot.sh" "$1" "build/qemu-pi-$1/initramfs.cpio" "$logs/console-$1.log" > "$logs/boot-$1.log" 2>&1
+}
+# Each emulated Pi keeps up to four host threads busy; boards share the
+# machine only where that leaves the checks' timing alone.
+declare -A booted pids
+if [ "$(nproc)" -ge 8 ]; then
+  for arch in "${archs[@]}"; do boot_board "$arch" & pids[$arch]=$!; done
+  for arch in "${archs[@]}"; do wait "${pids[$arch]}" && booted[$arch]=0 || booted[$arch]=1; done
+else
+  for arch in "${archs[@]}"; do boot_board "$arch" && booted[$arch]=0 || booted[$arch]=1; done
+fi
 failed=0
-for i in "${!archs[@]}"; do
-  arch=${archs[$i]}
-  wait "${pids[$i]}" || failed=1
+for arch in "${archs[@]}"; do
+  [ "${booted[$arch]}" -eq 0 ] || failed=1
   echo "=== emulated Pi, $arch:"
   tr -d '\r' < "$logs/console-$arch.log" 2>/dev/null | sed 's/^/  /' || true
   cat "$logs/boot-$arch.log"
