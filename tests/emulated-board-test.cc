@@ -103,6 +103,11 @@ TEST_F(EmulatedBoardTest, PwmEmitsItsFifoAndReportsItEmpty) {
   EmulatedBoard::AdvanceTime(50);  // the last word leaves the FIFO
   EXPECT_EQ(kPWM_STA_EMPT1, RegisterRead(At(pwm, kPWM_STA)) & kPWM_STA_EMPT1);
   EXPECT_EQ(1u << 18, EmulatedBoard::Levels());
+  // A word given to the running channel follows the ones before it.
+  RegisterWrite(At(pwm, kPWM_FIF1), 5);
+  ASSERT_EQ(2u, trace.pwm_lows().size());
+  EXPECT_EQ(start + 300, trace.pwm_lows()[1].start_ns);
+  EXPECT_EQ(start + 400, trace.pwm_lows()[1].end_ns);
 }
 
 TEST_F(EmulatedBoardTest, PwmWithoutARunningClockIsAFault) {

@@ -66,7 +66,7 @@ struct Pwm {
   uint32_t fifo[kPwmFifoDepth];
   int fifo_count = 0;  // words waiting while the channel is off
   // While on: what the serializer emits.
-  uint64_t schedule_end_ns = 0;
+  std::atomic<uint64_t> schedule_end_ns{0};
   std::atomic<uint64_t> last_word_start_ns{0};
   PwmLowStretch low[kMaxPwmLowStretches];
   std::atomic<int> low_count{0};
@@ -196,7 +196,7 @@ bool PwmOutputLow(uint64_t now) {
         now < sPwm.low[i].end.load(std::memory_order_relaxed))
       return true;
   }
-  if (now < sPwm.schedule_end_ns) return false;  // inside a word, not low
+  if (now < sPwm.schedule_end_ns.load(std::memory_order_relaxed)) return false;  // a word's high part
   return !inverted;                               // ran dry: sends 0
 }
 
@@ -225,7 +225,8 @@ void EmitWord(uint32_t word, uint64_t now) {
   const uint64_t tick = TickNs();
   const uint64_t range = sPwm.range;
   const uint64_t marks = word < range ? word : range;
-  const uint64_t start = sPwm.schedule_end_ns > now ? sPwm.schedule_end_ns : now;
+  const uint64_t scheduled = sPwm.schedule_end_ns.load(std::memory_order_relaxed);
+  const uint64_t start = scheduled > now ? scheduled : now;
   const uint64_t mark_end = start + marks * tick;
   const uint64_t end = start + range * tick;
   if (PwmInverted()) {
@@ -234,28 +235,38 @@ void EmitWord(uint32_t word, uint64_t now) {
     AddLowStretch(mark_end, end);
   }
   sPwm.last_word_start_ns.store(start, std::memory_order_relaxed);
-  sPwm.schedule_end_ns = end;
+  sPwm.schedule_end_ns.store(end, std::memory_order_relaxed);
 }
 
-void TellPwmLow(int first_stretch) {
-  const uint32_t lines = sPwmLines.load(std::memory_order_relaxed);
-  const int n = sPwm.low_count.load(std::memory_order_relaxed);
+void TellPwmLow(gpio_bits_t lines, uint64_t start, uint64_t end) {
   const int count = sObserverCount.load(std::memory_order_acquire);
-  for (int i = first_stretch < 0 ? 0 : first_stretch; i < n; ++i) {
-    for (int o = 0; o < count; ++o)
-      sObservers[o]->OnPwmLow(lines, sPwm.low[i].start.load(), sPwm.low[i].end.load());
-  }
+  for (int o = 0; o < count; ++o) sObservers[o]->OnPwmLow(lines, start, end);
+}
+
+// A word taken while the channel runs: tell what it added to the last low
+// stretch (its extension, or a new one).
+void PwmAppendWord(uint32_t word, uint64_t now) {
+  int n = sPwm.low_count.load(std::memory_order_relaxed);
+  const uint64_t old_end = n > 0 ? sPwm.low[n - 1].end.load() : 0;
+  EmitWord(word, now);
+  n = sPwm.low_count.load(std::memory_order_relaxed);
+  if (n == 0) return;
+  const uint64_t start = sPwm.low[n - 1].start.load(), end = sPwm.low[n - 1].end.load();
+  if (end == old_end) return;
+  TellPwmLow(sPwmLines.load(std::memory_order_relaxed), start > old_end ? start : old_end, end);
 }
 
 void PwmStart(uint64_t now) {
   if (!ClockRunning())
     BoardFault("PWM channel enabled while its clock (PLLD, enabled, divider) is not running");
   sPwm.low_count.store(0, std::memory_order_relaxed);
-  sPwm.schedule_end_ns = now;
+  sPwm.schedule_end_ns.store(now, std::memory_order_relaxed);
   sPwm.last_word_start_ns.store(now, std::memory_order_relaxed);
   for (int i = 0; i < sPwm.fifo_count; ++i) EmitWord(sPwm.fifo[i], now);
   sPwm.fifo_count = 0;
-  TellPwmLow(0);
+  const uint32_t lines = sPwmLines.load(std::memory_order_relaxed);
+  const int n = sPwm.low_count.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; ++i) TellPwmLow(lines, sPwm.low[i].start.load(), sPwm.low[i].end.load());
 }
 
 bool PwmFifoEmpty(uint64_t now) {
@@ -280,9 +291,7 @@ void PwmWrite(uint32_t offset, uint32_t value, uint64_t now) {
       return;
     case kPWM_FIF1:
       if (PwmOn()) {
-        const int before = sPwm.low_count.load(std::memory_order_relaxed);
-        EmitWord(value, now);
-        TellPwmLow(before - 1);
+        PwmAppendWord(value, now);
       } else if (sPwm.fifo_count < kPwmFifoDepth) {
         sPwm.fifo[sPwm.fifo_count++] = value;
       }
@@ -350,7 +359,7 @@ void ResetRegisters() {
   sPwm.ctl.store(0);
   sPwm.range = 32;
   sPwm.fifo_count = 0;
-  sPwm.schedule_end_ns = 0;
+  sPwm.schedule_end_ns.store(0);
   sPwm.last_word_start_ns.store(0);
   sPwm.low_count.store(0);
   sPwm.cm_ctl = 0;
