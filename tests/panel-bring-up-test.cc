@@ -195,6 +195,7 @@ TEST(PanelBringUp, UnknownRowAddressTypeIsAnAssertion) {
   bring_up.row_address_type = 5;
   const ChildResult child = InChild(bring_up, [](GPIO *) {});
   EXPECT_FALSE(child.exited);
+  EXPECT_NE(child.err.find("framebuffer:"), std::string::npos) << child.err;
   EXPECT_NE(child.err.find("static void rgb_matrix::internal::Framebuffer::"
                            "InitGPIO(rgb_matrix::GPIO*, int, int, bool, int, "
                            "int, int): Assertion `0' failed"),

@@ -9,6 +9,12 @@
 #include "gpio.h"
 #include "row-address-setter.h"
 
+// The bring-up belongs to the framebuffer, and its assertions say so,
+// whatever this file is called.
+#define FRAMEBUFFER_ASSERT(expr)                                      \
+  ((expr) ? static_cast<void>(0)                                      \
+          : __assert_fail(#expr, "framebuffer", __LINE__, __PRETTY_FUNCTION__))
+
 namespace rgb_matrix {
 namespace internal {
 
@@ -28,7 +34,8 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
 
   const int double_rows = rows / 2;
   row_setter_ = CreateRowAddressSetter(row_address_type, double_rows, h);
-  if (row_setter_ == nullptr) assert(0);
+  // Option validation admits only 0..4.
+  if (row_setter_ == nullptr) FRAMEBUFFER_ASSERT(0);
   all_used_bits |= row_setter_->need_bits();
 
   // Both variants of that board share the transition hack for GPIO 4 / 18.
@@ -37,7 +44,7 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
       strncmp(h.name, kAdafruitHat, strlen(kAdafruitHat)) == 0;
   const gpio_bits_t result =
       io->InitOutputs(all_used_bits, is_some_adafruit_hat);
-  assert(result == all_used_bits);
+  FRAMEBUFFER_ASSERT(result == all_used_bits);
 
   // Dithered low planes all get the shortest time.
   std::vector<int> bitplane_timings;
