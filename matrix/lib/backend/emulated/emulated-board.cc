@@ -444,11 +444,6 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
   sConfigured.store(true, std::memory_order_release);
 }
 
-const BoardDescription &EmulatedBoard::Description() {
-  emulated::EnsureConfigured();
-  return emulated::MutableDescription();
-}
-
 void EmulatedBoard::AddObserver(BoardObserver *observer) {
   const int n = sObserverCount.load();
   if (n == kMaxObservers) BoardFault("too many observers");

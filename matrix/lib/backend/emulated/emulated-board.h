@@ -96,7 +96,6 @@ class EmulatedBoard {
   // detected (model, mapped blocks), so tests configure before first use or
   // in a fresh child process.
   static void Configure(const BoardDescription &description);
-  static const BoardDescription &Description();
 
   // REQUIRES: attach and detach while no thread writes registers.
   static void AddObserver(BoardObserver *observer);
@@ -115,8 +114,8 @@ class EmulatedBoard {
   // Moves emulated time forward without pacing (e.g. to near a wrap).
   static void AdvanceTime(uint64_t nanos);
 
-  // Emulated files as they are now, and every write to them in order.
-  static bool FileExists(const std::string &path);
+  // An emulated file as it is now ("" if absent), and every write to the
+  // files in order.
   static std::string FileContent(const std::string &path);
   static std::vector<FileWrite> FileWrites();
 

@@ -215,12 +215,6 @@ void BusyWaited(long nanos, uint32_t iterations) {
 
 }  // namespace platform
 
-bool EmulatedBoard::FileExists(const std::string &path) {
-  emulated::EnsureConfigured();
-  std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  return emulated::MutableDescription().files.count(path) != 0;
-}
-
 std::string EmulatedBoard::FileContent(const std::string &path) {
   emulated::EnsureConfigured();
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
