@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Usage: build-check.sh ARCH
-# Cross-builds pi-check, static, with the pi backend, into build/qemu-pi-ARCH.
+# Cross-builds pi-check and pi-refusal with the pi backend into build/qemu-pi-ARCH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/boards.sh"

@@ -22,7 +22,9 @@ touch "$apt_dir/status"
   echo 'APT::Sandbox::User "root";'
 } > "$apt_dir/apt.conf"
 export APT_CONFIG=$apt_dir/apt.conf
-apt-get -qq update
+# With the archive out of reach, the lists of the last run still name the
+# cached kernels.
+apt-get -qq update || echo "apt-get update failed; using the package lists of the last run" >&2
 
 for arch; do
   board_for "$arch"

@@ -14,6 +14,6 @@ chmod 755 "$stage"
 install -m 0755 "$here/../../build/qemu-pi-$1/pi-check/pi-refusal" "$stage/"
 status=0
 timeout -k 5 60 setpriv --reuid=nobody --regid=nogroup --clear-groups \
-  "$board_qemu_user" "$stage/pi-refusal" > "$2" 2>&1 < /dev/null || status=$?
+  "$board_qemu_user" -L "/usr/$board_cross" "$stage/pi-refusal" > "$2" 2>&1 < /dev/null || status=$?
 "$here/result-line.sh" "$2"
 [ "$status" -eq 0 ] || { echo "$1: pi-refusal ended with status $status" >&2; exit 1; }
