@@ -133,14 +133,15 @@ class HardwarePinPulser : public PinPulser {
 
   void InitPWMDivider(uint32_t divider) {
     assert(divider < (1<<12));
+    using internal::kCM_PASSWD;
     RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOff);
     // No waits between these: the clock manager takes them as they come.
-    RegisterWrite(ClockRegister(internal::kCM_PWMCTL), internal::kCM_PASSWD | internal::kCM_KILL);
-    RegisterWrite(ClockRegister(internal::kCM_PWMCTL), internal::kCM_PASSWD | internal::kCM_SRC_PLLD);
+    RegisterWrite(ClockRegister(internal::kCM_PWMCTL), kCM_PASSWD | internal::kCM_KILL);
+    RegisterWrite(ClockRegister(internal::kCM_PWMCTL), kCM_PASSWD | internal::kCM_SRC_PLLD);
     RegisterWrite(ClockRegister(internal::kCM_PWMDIV),
-                  internal::kCM_PASSWD | (divider << internal::kCM_DIVI_SHIFT));
+                  kCM_PASSWD | (divider << internal::kCM_DIVI_SHIFT));
     RegisterWrite(ClockRegister(internal::kCM_PWMCTL),
-                  internal::kCM_PASSWD | internal::kCM_ENAB | internal::kCM_SRC_PLLD);
+                  kCM_PASSWD | internal::kCM_ENAB | internal::kCM_SRC_PLLD);
   }
 
   std::vector<uint32_t> pwm_range_;

@@ -196,8 +196,9 @@ bool PwmOutputLow(uint64_t now) {
         now < sPwm.low[i].end.load(std::memory_order_relaxed))
       return true;
   }
-  if (now < sPwm.schedule_end_ns.load(std::memory_order_relaxed)) return false;  // a word's high part
-  return !inverted;                               // ran dry: sends 0
+  // High between stretches while words are out; dry, the channel sends 0.
+  if (now < sPwm.schedule_end_ns.load(std::memory_order_relaxed)) return false;
+  return !inverted;
 }
 
 void AddLowStretch(uint64_t start, uint64_t end) {
