@@ -25,7 +25,6 @@ namespace {
 constexpr uint64_t kPublishIntervalNs = 1000000000ull / 60;
 
 ConfiguredPanel* sPanel = nullptr;
-bool sDefaultDisabled = false;
 
 uint64_t MonotonicNanos() {
   struct timespec t;
@@ -36,11 +35,9 @@ uint64_t MonotonicNanos() {
 
 ConfiguredPanel* ConfiguredPanel::Get() { return sPanel; }
 
-void ConfiguredPanel::DisableDefault() { sDefaultDisabled = true; }
-
 void ConfiguredPanel::OnConfigured(const RGBMatrix::Options& options) {
   // One wiring per process: a later matrix drives the panel already there.
-  if (sPanel != nullptr || sDefaultDisabled) return;
+  if (sPanel != nullptr) return;
   sPanel = new ConfiguredPanel(PanelConfigFromOptions(options));  // Never freed.
 }
 
@@ -52,7 +49,7 @@ void ConfiguredPanel::OnReleased() {
 }
 
 ConfiguredPanel::ConfiguredPanel(const PanelConfig& config)
-    : config_(config), board_(config) {
+    : board_(config) {
   pthread_cond_init(&frame_done_, nullptr);
   const char* name = getenv(kFrameNameVariable);
   if (name != nullptr && *name != '\0') {

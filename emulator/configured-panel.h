@@ -25,14 +25,8 @@ extern const char kFrameNameVariable[];
 
 class ConfiguredPanel {
  public:
-  // Null until a matrix of this process bound its GPIO (and after
-  // DisableDefault()).
+  // Null until a matrix of this process bound its GPIO.
   static ConfiguredPanel* Get();
-  // For tests that plug in a panel of their own: no default panel from now
-  // on. REQUIRES: no matrix bound its GPIO yet.
-  static void DisableDefault();
-
-  const PanelConfig& config() const { return config_; }
 
   // Copies the frame completed last; false before the first.
   bool LastFrame(PanelImage* image);
@@ -56,7 +50,6 @@ class ConfiguredPanel {
   void OnFrame(const PanelImage& frame);
   void Publish(const PanelImage& frame);
 
-  const PanelConfig config_;
   PanelOnBoard board_;
   std::unique_ptr<FrameShareWriter> writer_;
   std::vector<uint8_t> rgb_;       // Publishing scratch, sized once.

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,13 +202,10 @@ TEST(UpdateThreadTest, RateDisplayShowsTheLowestRateAfterTheHoldOff) {
   fflush(stdout);
   const std::string out = ::testing::internal::GetCapturedStdout();
 
-  const std::string back8(8, '\b');
-  EXPECT_THAT(out, ::testing::StartsWith(back8));
-  EXPECT_TRUE(std::regex_search(out, std::regex("^\b{8}[ 0-9]{4}\\.[0-9]Hz")))
-      << out.substr(0, 40);
-  const std::regex lowest(" \\(lowest: [0-9]+\\.[0-9]Hz\\)\b{20}");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, lowest));
+  EXPECT_THAT(out.substr(0, 16),
+              ::testing::MatchesRegex("\b{8}[ 0-9]{4}\\.[0-9]Hz"));
+  EXPECT_THAT(out, ::testing::ContainsRegex(
+                       " \\(lowest: [0-9]+\\.[0-9]Hz\\)\b{20}"));
   EXPECT_EQ(out.find('\n'), std::string::npos);
 }
 

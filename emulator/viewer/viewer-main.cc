@@ -200,15 +200,54 @@ void AddNanos(struct timespec* t, long nanos) {
   }
 }
 
+struct Picture {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+// The panel, shrunk to leave two lines for the footer, or a note that there
+// is nothing to show yet.
+void AppendPicture(const Picture& picture, bool have_frame, const char* frame,
+                   int* shrink, std::string* screen) {
+  if (!have_frame) {
+    screen->append("waiting for a program on the emulated board (");
+    screen->append(frame);
+    screen->append(") ...\n");
+    return;
+  }
+  int columns, lines;
+  TerminalSize(&columns, &lines);
+  *shrink = rgb_matrix::emulator::ShrinkToFit(picture.width, picture.height,
+                                              columns, lines - 2);
+  rgb_matrix::emulator::RenderHalfBlocks(picture.pixels.data(), picture.width,
+                                         picture.height, *shrink, screen);
+}
+
+void AppendFooter(const Picture& picture, bool have_frame, int shrink,
+                  const std::string& status, const std::string& note,
+                  const char* state, std::string* screen) {
+  screen->append("\x1b[K");
+  if (have_frame) {
+    screen->append(std::to_string(picture.width) + "x" +
+                   std::to_string(picture.height) + " LEDs");
+    if (shrink > 1) screen->append(", 1:" + std::to_string(shrink));
+  }
+  if (!status.empty()) screen->append("  refresh:" + status);
+  screen->append("\n\x1b[K");
+  if (!note.empty()) screen->append(note + "  ");
+  screen->append(state);
+}
+
 int Live(const Flags& flags) {
   const bool status_pipe = !isatty(STDIN_FILENO);
   bool pipe_open = status_pipe;
   rgb_matrix::emulator::StatusLine status;
   TerminalKeys keys;
   FrameShareReader reader(flags.frame);
-  std::vector<uint32_t> pixels;
-  int width = 0, height = 0, shrink = 1, snapshots = 0;
+  Picture picture;
   uint32_t sequence = 0;
+  int shrink = 1, snapshots = 0;
   std::string note, screen;
 
   WriteAll("\x1b[?25l\x1b[2J");
@@ -222,47 +261,31 @@ int Live(const Flags& flags) {
 
   for (;;) {
     if (pipe_open) pipe_open = DrainStatus(&status);
-    bool last;
-    if (status_pipe) {
-      last = !pipe_open ||
-             (interrupted && ++frames_after_interrupt > linger_frames);
-    } else {
-      last = interrupted;
+    const bool last =
+        status_pipe
+            ? !pipe_open ||
+                  (interrupted && ++frames_after_interrupt > linger_frames)
+            : interrupted;
+    const bool have_frame = reader.Read(&picture.pixels, &picture.width,
+                                        &picture.height, &sequence);
+    if (keys.ReadKey() == 's' && have_frame) {
+      const std::string path = "panel-" + std::to_string(++snapshots) + ".png";
+      note = SavePng(path.c_str(), picture.pixels, picture.width,
+                     picture.height, flags.scale)
+                 ? "saved " + path
+                 : "could not save " + path;
     }
-    const bool have_frame = reader.Read(&pixels, &width, &height, &sequence);
-    int columns, lines;
-    TerminalSize(&columns, &lines);
     if (resized) {
       resized = 0;
       WriteAll("\x1b[2J");
     }
     screen.assign("\x1b[H");
-    if (have_frame) {
-      shrink = rgb_matrix::emulator::ShrinkToFit(width, height, columns,
-                                                 lines - 2);
-      rgb_matrix::emulator::RenderHalfBlocks(pixels.data(), width, height,
-                                             shrink, &screen);
-    } else {
-      screen.append("waiting for a program on the emulated board (");
-      screen.append(flags.frame);
-      screen.append(") ...\n");
-    }
-    if (keys.ReadKey() == 's' && have_frame) {
-      const std::string path = "panel-" + std::to_string(++snapshots) + ".png";
-      note = SavePng(path.c_str(), pixels, width, height, flags.scale)
-                 ? "saved " + path
-                 : "could not save " + path;
-    }
-    screen.append("\x1b[K");
-    if (have_frame) {
-      screen.append(std::to_string(width) + "x" + std::to_string(height) +
-                    " LEDs");
-      if (shrink > 1) screen.append(", 1:" + std::to_string(shrink));
-    }
-    if (!status.text().empty()) screen.append("  refresh:" + status.text());
-    screen.append("\n\x1b[K");
-    if (!note.empty()) screen.append(note + "  ");
-    screen.append(last ? "ended" : interrupted ? "ending..." : "s: snapshot, Ctrl-C: end");
+    AppendPicture(picture, have_frame, flags.frame, &shrink, &screen);
+    AppendFooter(picture, have_frame, shrink, status.text(), note,
+                 last          ? "ended"
+                 : interrupted ? "ending..."
+                               : "s: snapshot, Ctrl-C: end",
+                 &screen);
     WriteAll(screen);
 
     if (last) break;
