@@ -7,20 +7,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "areas.h"
 #include "check.h"
+#include "register-probe.h"
 
 namespace {
 
-// The BCM2835 power-management block of the Pi 2 and 3 (peripheral base
-// 0x3F000000). A watchdog reset is the only way to end QEMU's raspi machines
-// from inside; with -no-reboot QEMU then exits with status 0.
-constexpr off_t kPowerManagementBlock = 0x3F100000;
+// The BCM2835 power-management block. A watchdog reset is the only way to
+// end QEMU's raspi machines from inside; with -no-reboot QEMU then exits
+// with status 0.
+constexpr off_t kPowerManagementBlock = pi_check::kPeripheralBase + 0x100000;
 constexpr uint32_t kPassword = 0x5A000000;
 constexpr size_t kRstc = 0x1C / 4;
 constexpr size_t kWdog = 0x24 / 4;
@@ -58,16 +58,12 @@ pi_check::Board BoardFromArguments(int argc, char** argv) {
 
 [[noreturn]] void EndEmulator() {
   fflush(stdout);
-  const int fd = open("/dev/mem", O_RDWR | O_SYNC);
-  void* block = fd < 0 ? MAP_FAILED
-                       : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                              kPowerManagementBlock);
-  if (block == MAP_FAILED) {
+  volatile uint32_t* pm = pi_check::MapPhysicalBlock(kPowerManagementBlock);
+  if (pm == nullptr) {
     fprintf(stderr, "init: cannot reach the watchdog: %s\n", strerror(errno));
   } else {
-    volatile uint32_t* pm = static_cast<volatile uint32_t*>(block);
-    pm[kWdog] = kPassword | 10;       // ticks until the reset
-    pm[kRstc] = kPassword | 0x20;     // full reset when the watchdog fires
+    pm[kWdog] = kPassword | 10;    // ticks until the reset
+    pm[kRstc] = kPassword | 0x20;  // full reset when the watchdog fires
   }
   for (;;) pause();
 }

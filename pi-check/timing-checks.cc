@@ -28,22 +28,30 @@ uint64_t MonotonicMicroseconds() {
   return uint64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+uint32_t SystemTimer() {
+  return ProbeRead(rgb_matrix::internal::RegisterBlock::kSystemTimer,
+                   rgb_matrix::internal::kST_CLO);
+}
+
 const char* CounterIsSystemTimer(const Board&) {
   GPIO io;
   if (const char* why = InitQuietly(&io, 1)) return why;
-  const uint32_t timer = ProbeRead(rgb_matrix::internal::RegisterBlock::kSystemTimer,
-                                   rgb_matrix::internal::kST_CLO);
+  // Read between two reads of the timer: the mapped timer, however long the
+  // host keeps the emulator away in between.
+  const uint32_t before = SystemTimer();
   const uint32_t counter = GetMicrosecondCounter();
-  if (counter - timer > 1000) {
-    return Fail("counter %u, system timer %u: not the mapped timer", counter, timer);
+  const uint32_t after = SystemTimer();
+  if (counter - before > after - before) {
+    return Fail("counter %u outside the system timer's %u..%u", counter, before, after);
   }
+  // The counter's interval lies within the monotonic clock's.
   const uint64_t since = MonotonicMicroseconds();
   const uint32_t start = GetMicrosecondCounter();
   const timespec pause = {0, 500 * 1000 * 1000};
   nanosleep(&pause, nullptr);
   const uint32_t counted = GetMicrosecondCounter() - start;
   const uint64_t passed = MonotonicMicroseconds() - since;
-  if (counted < 0.9 * passed || counted > 1.1 * passed) {
+  if (counted < 0.9 * passed || counted > passed + 1000) {
     return Fail("counted %u us while %llu us passed", counted,
                 static_cast<unsigned long long>(passed));
   }
