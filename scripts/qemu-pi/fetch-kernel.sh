@@ -30,8 +30,9 @@ for arch; do
   board_for "$arch"
   # The metapackage names the current versioned kernel package.
   package=$(apt-cache depends "$board_kernel:$arch" |
-            awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { sub(/:.*/, "", $2); print $2; exit }')
-  version=$(apt-cache show --no-all-versions "$package:$arch" | awk '$1 == "Version:" { print $2; exit }')
+            awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { sub(/:.*/, "", $2); print $2; exit }' || true)
+  version=$(apt-cache show --no-all-versions "$package:$arch" 2>/dev/null |
+            awk '$1 == "Version:" { print $2; exit }' || true)
   [ -n "$package" ] && [ -n "$version" ] || { echo "no kernel package behind $board_kernel:$arch" >&2; exit 1; }
   dir=$qemu_pi_cache/$arch
   if [ "$(cat "$dir/package" 2>/dev/null)" = "$package $version" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: run.sh [ARCH...]   (default: arm64 armhf)
-# Runs pi-check as /init on each emulated Pi and fails unless every board
-# reports "N passed, 0 failed".
+# Runs pi-check as /init on each emulated Pi, then pi-refusal under qemu-user
+# on this machine; fails unless every run reports "N passed, 0 failed".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../.."
