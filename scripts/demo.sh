@@ -18,7 +18,7 @@ build=build/demo
 echo "=== building in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMATRIX_BACKEND=emulated \
   -DMATRIX_BUILD_TESTS=OFF -DMATRIX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target square_roam viewer >/dev/null
+cmake --build "$build" -j "$(nproc)" --target square_roam square_hold square_hold_retry viewer >/dev/null
 
 # The demo publishes its panel under this name; the viewer shows it. The
 # refresh-rate display (standard output) goes to the viewer's status line,
