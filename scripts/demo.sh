@@ -26,15 +26,8 @@ cmake --build "$build" -j "$(nproc)" --target square_roam square_hold square_hol
 export MATRIX_EMULATOR_FRAME=/rgbmatrix-panel
 log="$build/square_roam.log"
 echo "=== square_roam on the emulated board; Ctrl-C ends it"
-# The emulated board needs no realtime priority, and this PC's cores are not
-# the board's: the demo runs without the right to SCHED_FIFO, so its refresh
-# thread asks, is refused (a note in the log) and runs at normal priority.
-no_realtime=()
-if command -v setpriv >/dev/null; then
-  no_realtime=(setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice)
-fi
 status=0
-"${no_realtime[@]}" stdbuf -o0 "$build/demos/square_roam" "$@" 2>"$log" |
+stdbuf -o0 "$build/demos/square_roam" "$@" 2>"$log" |
   "$build/emulator/viewer/viewer" --frame="$MATRIX_EMULATOR_FRAME" || status=$?
 rm -f "/dev/shm${MATRIX_EMULATOR_FRAME}"
 if [ -s "$log" ]; then

@@ -19,13 +19,11 @@
 #include "frame-share.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "support/no-realtime.h"
 
 namespace {
 using rgb_matrix::emulator::FrameShareReader;
 using ::testing::HasSubstr;
 
-const bool kNoRealtime = test_support::GiveUpRealtime();
 constexpr int kExecFailed = 127;
 
 int64_t NowMs() {

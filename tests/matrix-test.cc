@@ -14,7 +14,6 @@
 #include "led-matrix-impl.h"
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
-#include "support/no-realtime.h"
 
 namespace rgb_matrix {
 namespace {
@@ -24,7 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-const bool kNoRealtime = test_support::GiveUpRealtime();
 
 RGBMatrix::Options DemoPanel() {
   RGBMatrix::Options o;

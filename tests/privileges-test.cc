@@ -15,7 +15,6 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "support/child-process.h"
-#include "support/no-realtime.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -30,7 +29,6 @@ using ::testing::StartsWith;
 enum ChildCheck { kAsExpected = 0, kWrongUid = 10, kWrongGid, kWrongGroups,
                   kWrongResult, kNoFrames };
 
-const bool kNoRealtime = test_support::GiveUpRealtime();
 
 bool AllUids(uid_t want) {
   uid_t r, e, s;

@@ -13,12 +13,10 @@
 #include "configured-panel.h"
 #include "gtest/gtest.h"
 #include "led-matrix.h"
-#include "support/no-realtime.h"
 
 namespace rgb_matrix {
 namespace {
 
-const bool kNoRealtime = test_support::GiveUpRealtime();
 
 TEST(SoakTest, TenThousandSwapsWhileAnotherThreadDraws) {
   internal::BoardDescription board =

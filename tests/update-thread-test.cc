@@ -1,7 +1,11 @@
 // The refresh thread on the emulated board: time dithering, the refresh
 // limit and display, and the user's GPIO lines. One 16 x 32 panel on the
 // "regular" wiring with all eleven PWM bits.
+#include <dirent.h>
+#include <sched.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,7 +21,6 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "led-matrix.h"
-#include "support/no-realtime.h"
 
 namespace rgb_matrix {
 namespace {
@@ -25,8 +28,12 @@ using emulator::ConfiguredPanel;
 using internal::EmulatedBoard;
 using internal::RegisterBlock;
 using internal::RegisterWriteEvent;
+using ::testing::Each;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
-const bool kNoRealtime = test_support::GiveUpRealtime();
 
 constexpr gpio_bits_t kStrobe = 1u << 4;
 constexpr gpio_bits_t kA = 1u << 22, kB = 1u << 23, kC = 1u << 24;
@@ -207,6 +214,43 @@ TEST(UpdateThreadTest, RateDisplayShowsTheLowestRateAfterTheHoldOff) {
   EXPECT_THAT(out, ::testing::ContainsRegex(
                        " \\(lowest: [0-9]+\\.[0-9]Hz\\)\b{20}"));
   EXPECT_EQ(out.find('\n'), std::string::npos);
+}
+
+// Scheduling policy of every thread of this process, from /proc.
+std::vector<int> ThreadPolicies() {
+  std::vector<int> policies;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return policies;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    const std::string path = std::string("/proc/self/task/") + task->d_name + "/stat";
+    FILE* f = fopen(path.c_str(), "r");
+    if (f == nullptr) continue;
+    char stat[1024] = {};
+    fread(stat, 1, sizeof(stat) - 1, f);
+    fclose(f);
+    // Field 41, counted after the command name's closing parenthesis.
+    const char* p = strrchr(stat, ')');
+    for (int field = 2; p != nullptr && field < 41; ++field) p = strchr(p + 1, ' ');
+    if (p != nullptr) policies.push_back(atoi(p + 1));
+  }
+  closedir(tasks);
+  return policies;
+}
+
+TEST(UpdateThreadTest, RealtimeIsGrantedButNeverAppliedOnTheHost) {
+  CaptureStderr();
+  auto matrix = Create(Panel());
+  ASSERT_NE(matrix, nullptr);
+  AwaitFrames(1);
+  const std::vector<int> policies = ThreadPolicies();
+  matrix.reset();
+  const std::string err = GetCapturedStderr();
+  if (geteuid() == 0) {
+    EXPECT_THAT(err, Not(HasSubstr("Can't set realtime thread priority")));
+  }
+  EXPECT_GE(policies.size(), 2u) << "the refresh thread ran";
+  EXPECT_THAT(policies, Each(SCHED_OTHER));
 }
 
 TEST(UserGpioTest, OutputsAndInputsOnlyOnGrantedFreeLines) {

@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
+#include "backend/platform.h"
 #include "deadline.h"
 
 namespace rgb_matrix {
@@ -53,9 +53,7 @@ void Thread::Start(int priority, uint32_t affinity_mask) {
   }
 
   if (priority > 0) {
-    struct sched_param p;
-    p.sched_priority = priority;
-    const int error = pthread_setschedparam(thread_, SCHED_FIFO, &p);
+    const int error = internal::platform::SetRealtimePriority(thread_, priority);
     if (error != 0) WarnNoRealtimePriority(priority, error);
   }
 

@@ -7,6 +7,7 @@
 #ifndef RGBMATRIX_BACKEND_PLATFORM_H
 #define RGBMATRIX_BACKEND_PLATFORM_H
 
+#include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/types.h>
@@ -31,6 +32,12 @@ void *MapRegisterBlock(int fd, uint64_t offset);
 
 int Nanosleep(const struct timespec *request);
 int ClockGettime(clockid_t clock, struct timespec *now);
+
+// SCHED_FIFO at `priority` for `thread`; 0 or an errno value, as
+// pthread_setschedparam. The emulated board answers as the process's rights
+// would on a Pi but applies nothing: the host's scheduler is not the
+// board's, and a realtime thread on it could starve the host.
+int SetRealtimePriority(pthread_t thread, int priority);
 
 // Called by the calibrated busy-wait loops once they ran `iterations` to
 // wait `nanos`: the emulated board spends that time; on a Pi it is nothing.

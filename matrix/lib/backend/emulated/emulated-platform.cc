@@ -2,8 +2,12 @@
 // nodes and its time. Nothing on the host is opened in their place.
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +210,22 @@ int ClockGettime(clockid_t clock, struct timespec *now) {
   now->tv_sec = time_t(ns / 1000000000u);
   now->tv_nsec = long(ns % 1000000000u);
   return 0;
+}
+
+// The kernel's rule for SCHED_FIFO: within RLIMIT_RTPRIO, or with
+// CAP_SYS_NICE.
+int SetRealtimePriority(pthread_t, int priority) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 &&
+      (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= rlim_t(priority))) {
+    return 0;
+  }
+  struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  struct __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+  const bool may_nice = syscall(SYS_capget, &header, caps) == 0 &&
+                        (caps[CAP_TO_INDEX(CAP_SYS_NICE)].effective &
+                         CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+  return may_nice ? 0 : EPERM;
 }
 
 void BusyWaited(long nanos, uint32_t iterations) {

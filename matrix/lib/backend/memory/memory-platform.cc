@@ -5,6 +5,7 @@
 // never waits. Tuning writes go nowhere; sleeps and the clock are the host's.
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <string.h>
 #include <sys/mman.h>
 
@@ -88,6 +89,12 @@ void *MapRegisterBlock(int fd, uint64_t offset) {
 int Nanosleep(const struct timespec *request) { return ::nanosleep(request, nullptr); }
 int ClockGettime(clockid_t clock, struct timespec *now) {
   return ::clock_gettime(clock, now);
+}
+
+int SetRealtimePriority(pthread_t thread, int priority) {
+  struct sched_param p;
+  p.sched_priority = priority;
+  return pthread_setschedparam(thread, SCHED_FIFO, &p);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "backend/platform.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ void *MapRegisterBlock(int fd, uint64_t offset) {
 int Nanosleep(const struct timespec *request) { return ::nanosleep(request, nullptr); }
 int ClockGettime(clockid_t clock, struct timespec *now) {
   return ::clock_gettime(clock, now);
+}
+
+int SetRealtimePriority(pthread_t thread, int priority) {
+  struct sched_param p;
+  p.sched_priority = priority;
+  return pthread_setschedparam(thread, SCHED_FIFO, &p);
 }
 
 }  // namespace platform
