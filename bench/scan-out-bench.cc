@@ -81,7 +81,7 @@ void BM_ScanOut(benchmark::State &state) {
   for (auto _ : state) s->frame->DumpToMatrix(&s->gpio, 0);
   state.counters["stores"] = StoresOf(s->frame, state.range(0));
 }
-BENCHMARK(BM_ScanOut)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanOut)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Plain memory, like the library's registers in this build; GPSET0 and
 // GPCLR0 are three words apart.
@@ -90,20 +90,25 @@ volatile uint32_t *FloorRegisters() {
   return words;
 }
 
-// The stores alternate between two registers, as the scan-out's do.
+// The stores alternate between two registers, as the scan-out's do, four
+// to a loop turn so that the loop itself costs next to nothing.
 void BM_ScanOutFloor(benchmark::State &state) {
   Setup *s = Prepare(state.range(0));
   const uint64_t stores = StoresOf(s->frame, state.range(0));
   volatile uint32_t *reg = FloorRegisters();
   for (auto _ : state) {
-    for (uint32_t i = 0; i < stores / 2; ++i) {
+    uint32_t i = 0;
+    for (; i + 4 <= stores; i += 4) {
+      reg[0] = i;
+      reg[3] = i;
       reg[0] = i;
       reg[3] = i;
     }
+    for (; i < stores; ++i) reg[0] = i;
   }
   state.counters["stores"] = stores;
 }
-BENCHMARK(BM_ScanOutFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanOutFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace internal

@@ -15,6 +15,8 @@ namespace {
 // pulls the clock low along with the colour levels.
 inline void ShiftColumns(GPIO *io, const gpio_bits_t *row_data, int columns,
                          gpio_bits_t color_clk_mask, gpio_bits_t clock) {
+  // Unrolled, the loop keeps up with the stores even without slowdown.
+#pragma GCC unroll 4
   for (int col = 0; col < columns; ++col) {
     io->WriteMaskedBits(row_data[col], color_clk_mask);
     io->SetBits(clock);
@@ -50,13 +52,17 @@ void Framebuffer::DumpToMatrix(GPIO *io_in, int pwm_low_bit) {
         scan_mode_ == 1 ? InterlacedRow(row_loop, double_rows_) : row_loop;
     for (int b = start_bit; b < kBitPlanes; ++b) {
       const gpio_bits_t *row_data = ValueAt(d_row, 0, b);
-      // Three copies of one loop: in the two where the compiler knows the
-      // slowdown, the repetition loops of every write fold away.
+      // Copies of one loop: in those where the compiler knows the slowdown
+      // (the defaults are 1, and 2 on a Pi 4), the repetition loops of
+      // every write fold away.
       switch (io->slowdown()) {
         case 0:
           ShiftColumns(io, row_data, columns, color_clk_mask, clock);
           break;
         case 1:
+          ShiftColumns(io, row_data, columns, color_clk_mask, clock);
+          break;
+        case 2:
           ShiftColumns(io, row_data, columns, color_clk_mask, clock);
           break;
         default:
