@@ -19,22 +19,28 @@ namespace {
 constexpr int kRows = 64;
 constexpr int kColumns = 128;
 
-struct Event {
-  bool pwm_low;
-  RegisterWriteEvent write;  // unless pwm_low
-  gpio_bits_t lines;         // if pwm_low
+struct PwmLow {
+  size_t before_write;  // told ahead of this write
+  gpio_bits_t lines;
   uint64_t start_ns, end_ns;
+};
+
+// Kept apart so that the replay streams little more than the writes.
+struct Recording {
+  std::vector<RegisterWriteEvent> writes;
+  std::vector<PwmLow> pwm_lows;
 };
 
 class Recorder : public BoardObserver {
  public:
   void OnRegisterWrite(const RegisterWriteEvent &w) override {
-    events.push_back({false, w, 0, 0, 0});
+    recording.writes.push_back(w);
   }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override {
-    events.push_back({true, {}, lines, start_ns, end_ns});
+    recording.pwm_lows.push_back(
+        {recording.writes.size(), lines, start_ns, end_ns});
   }
-  std::vector<Event> events;
+  Recording recording;
 };
 
 emulator::PanelConfig Panel() {
@@ -45,9 +51,9 @@ emulator::PanelConfig Panel() {
 }
 
 // One frame as the board saw it, after the bring-up and a first frame.
-const std::vector<Event> &Frame(uint64_t *duration_ns) {
+const Recording &Frame(uint64_t *duration_ns) {
   static uint64_t duration = 0;
-  static const std::vector<Event> *frame = [] {
+  static const Recording *frame = [] {
     BoardDescription board = DescribePi(kPi3ModelBRevision);
     board.paced = false;
     EmulatedBoard::Configure(board);
@@ -72,7 +78,7 @@ const std::vector<Event> &Frame(uint64_t *duration_ns) {
     sOutputEnablePulser->WaitPulseFinished();
     duration = EmulatedBoard::NowNanos() - start;
     EmulatedBoard::RemoveObserver(&recorder);
-    return new std::vector<Event>(std::move(recorder.events));
+    return new Recording(std::move(recorder.recording));
   }();
   *duration_ns = duration;
   return *frame;
@@ -80,21 +86,20 @@ const std::vector<Event> &Frame(uint64_t *duration_ns) {
 
 void BM_PanelModelDecode(benchmark::State &state) {
   uint64_t duration;
-  const std::vector<Event> &frame = Frame(&duration);
+  const Recording &frame = Frame(&duration);
   emulator::PanelOnBoard panel(Panel());
-  size_t writes = 0;
-  for (const Event &e : frame) writes += e.pwm_low ? 0 : 1;
+  const size_t writes = frame.writes.size();
   uint64_t offset = 0;
   for (auto _ : state) {
     offset += duration;  // Emulated time goes on from frame to frame.
-    for (const Event &e : frame) {
-      if (e.pwm_low) {
-        panel.OnPwmLow(e.lines, e.start_ns + offset, e.end_ns + offset);
-      } else {
-        RegisterWriteEvent w = e.write;
-        w.time_ns += offset;
-        panel.OnRegisterWrite(w);
+    auto low = frame.pwm_lows.begin();
+    for (size_t i = 0; i < writes; ++i) {
+      for (; low != frame.pwm_lows.end() && low->before_write == i; ++low) {
+        panel.OnPwmLow(low->lines, low->start_ns + offset, low->end_ns + offset);
       }
+      RegisterWriteEvent w = frame.writes[i];
+      w.time_ns += offset;
+      panel.OnRegisterWrite(w);
     }
   }
   benchmark::DoNotOptimize(panel.panel().last_frame().light.data());
