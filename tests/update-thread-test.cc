@@ -139,7 +139,10 @@ TEST(UpdateThreadTest, DitheringLeavesOutTheLowPlanesInTurn) {
 
 TEST(UpdateThreadTest, FrameMultiplesSpaceTheSwaps) {
   LatchRecorder latches;
-  auto matrix = Create(Panel());
+  // Frames of 10 ms: long beside the time a woken caller takes to call again.
+  RGBMatrix::Options options = Panel();
+  options.limit_refresh_rate_hz = 100;
+  auto matrix = Create(options);
   ASSERT_NE(matrix, nullptr);
   FrameCanvas* a = matrix->CreateFrameCanvas();
   FrameCanvas* b = matrix->CreateFrameCanvas();
