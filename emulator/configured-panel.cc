@@ -38,7 +38,8 @@ ConfiguredPanel* ConfiguredPanel::Get() { return sPanel; }
 void ConfiguredPanel::OnConfigured(const RGBMatrix::Options& options) {
   // One wiring per process: a later matrix drives the panel already there.
   if (sPanel != nullptr) return;
-  sPanel = new ConfiguredPanel(PanelConfigFromOptions(options));  // Never freed.
+  sPanel =
+      new ConfiguredPanel(PanelConfigFromOptions(options));  // Never freed.
 }
 
 void ConfiguredPanel::OnReleased() {
@@ -48,8 +49,7 @@ void ConfiguredPanel::OnReleased() {
   sPanel->board_.EndFrame();
 }
 
-ConfiguredPanel::ConfiguredPanel(const PanelConfig& config)
-    : board_(config) {
+ConfiguredPanel::ConfiguredPanel(const PanelConfig& config) : board_(config) {
   pthread_cond_init(&frame_done_, nullptr);
   const char* name = getenv(kFrameNameVariable);
   if (name != nullptr && *name != '\0') {
@@ -85,8 +85,8 @@ void ConfiguredPanel::Publish(const PanelImage& frame) {
   }
   frame.ToRgb8(rgb_.data());
   for (size_t i = 0; i < words_.size(); ++i) {
-    words_[i] = (uint32_t{rgb_[3 * i]} << 16) | (uint32_t{rgb_[3 * i + 1]} << 8) |
-                rgb_[3 * i + 2];
+    words_[i] = (uint32_t{rgb_[3 * i]} << 16) |
+                (uint32_t{rgb_[3 * i + 1]} << 8) | rgb_[3 * i + 2];
   }
   writer_->Publish(words_.data());
 }
@@ -111,7 +111,8 @@ bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
   while (frames_ < target) {
     const uint64_t now = MonotonicNanos();
     if (now >= deadline) return false;
-    mutex_.WaitOn(&frame_done_, static_cast<long>((deadline - now) / 1000000 + 1));
+    mutex_.WaitOn(&frame_done_,
+                  static_cast<long>((deadline - now) / 1000000 + 1));
   }
   *image = last_frame_;
   return true;

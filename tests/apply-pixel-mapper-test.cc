@@ -58,7 +58,8 @@ class ScriptedMapper : public PixelMapper {
   const char* GetName() const override { return name_; }
   bool SetParameters(int, int, const char* parameter) override {
     if (calls_ != nullptr) {
-      calls_->push_back({name_, parameter != nullptr, parameter ? parameter : ""});
+      calls_->push_back(
+          {name_, parameter != nullptr, parameter ? parameter : ""});
     }
     return true;
   }
@@ -109,7 +110,8 @@ TEST(ApplyPixelMapperTest, MappersComposeOntoWhatCameBefore) {
   FrameCanvas* canvas = matrix->CreateFrameCanvas();
   std::vector<std::string> unmapped;
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) unmapped.push_back(PlanesOfPixel(canvas, x, y));
+    for (int x = 0; x < 16; ++x)
+      unmapped.push_back(PlanesOfPixel(canvas, x, y));
   }
 
   ASSERT_TRUE(matrix->ApplyPixelMapper(FindPixelMapper("Rotate", 1, 1, "180")));
@@ -141,13 +143,13 @@ TEST(ApplyPixelMapperTest, PixelsMappedOutsideAreReportedAndUndrawable) {
     ++lines;
   }
   EXPECT_EQ(lines, 128 * 64);
-  EXPECT_THAT(err, ::testing::StartsWith(
-                       "Error in PixelMapper: (0, 0) -> (-1, -1) "
-                       "[range: 128x64]\n"
-                       "Error in PixelMapper: (1, 0) -> (-1, -1) "
-                       "[range: 128x64]\n"));
-  EXPECT_THAT(err, ::testing::EndsWith(
-                       "(127, 63) -> (-1, -1) [range: 128x64]\n"));
+  EXPECT_THAT(err,
+              ::testing::StartsWith("Error in PixelMapper: (0, 0) -> (-1, -1) "
+                                    "[range: 128x64]\n"
+                                    "Error in PixelMapper: (1, 0) -> (-1, -1) "
+                                    "[range: 128x64]\n"));
+  EXPECT_THAT(err,
+              ::testing::EndsWith("(127, 63) -> (-1, -1) [range: 128x64]\n"));
 
   const std::string dark = Planes(canvas);
   for (int y = 0; y < 64; ++y) {
@@ -185,8 +187,7 @@ TEST_F(NamedPixelMappersTest, SegmentsApplyLeftToRightWithTheirParameters) {
   } cases[] = {
       {"First;Second:90", {{"First", false, ""}, {"Second", true, "90"}}, ""},
       // The first ':' ends the name; the colon alone gives "" not null.
-      {"Second:a:b;First:", {{"Second", true, "a:b"}, {"First", true, ""}},
-       ""},
+      {"Second:a:b;First:", {{"Second", true, "a:b"}, {"First", true, ""}}, ""},
       {"first;;SECOND", {{"First", false, ""}, {"Second", false, ""}}, ""},
       // Unknown names are skipped; what follows is still applied.
       {"Nope;First", {{"First", false, ""}}, "Nope: no such mapper\n"},

@@ -143,13 +143,12 @@ class DemoRun {
   std::string err_;
 };
 
-#define START_OR_SKIP(run)                                         \
-  do {                                                             \
-    ASSERT_TRUE((run).started());                                  \
-    if ((run).Wait(0) && (run).exited(kExecFailed)) {              \
-      GTEST_SKIP() << "cannot start another program here: "        \
-                   << (run).err();                                 \
-    }                                                              \
+#define START_OR_SKIP(run)                                                  \
+  do {                                                                      \
+    ASSERT_TRUE((run).started());                                           \
+    if ((run).Wait(0) && (run).exited(kExecFailed)) {                       \
+      GTEST_SKIP() << "cannot start another program here: " << (run).err(); \
+    }                                                                       \
   } while (0)
 
 bool Red(uint32_t p) { return (p >> 16) > 200 && (p & 0xffff) == 0; }
@@ -201,10 +200,10 @@ TEST(SquareRoamTest, StartsRedAtTenTenAndEndsDarkSoonAfterSigint) {
   DemoRun run("square_roam", {});
   START_OR_SKIP(run);
   Square first;
-  ASSERT_TRUE(run.AwaitFrame(3000, [&](const std::vector<uint32_t>& p, int w,
-                                       int h) {
-    return w == 128 && h == 64 && FindSquare(p, w, &first);
-  }));
+  ASSERT_TRUE(
+      run.AwaitFrame(3000, [&](const std::vector<uint32_t>& p, int w, int h) {
+        return w == 128 && h == 64 && FindSquare(p, w, &first);
+      }));
   // The first move comes one to two seconds after the start; a host too
   // busy to show a frame before that cannot tell where the square began.
   if (NowMs() - start < 900) {
@@ -238,10 +237,10 @@ TEST(SquareRoamTest, ALowDisplayKeepsTheSquareAtTheTop) {
 TEST(SquareHoldTest, HoldsTheRedSquareAndSignalsEndItAtOnce) {
   DemoRun run("square_hold", {"--led-rows=32"});
   START_OR_SKIP(run);
-  EXPECT_TRUE(run.AwaitFrame(3000, [](const std::vector<uint32_t>& p, int w,
-                                      int h) {
-    return w == 128 && h == 32 && OnlySquareAt(p, w, 10, 10, Red);
-  }));
+  EXPECT_TRUE(
+      run.AwaitFrame(3000, [](const std::vector<uint32_t>& p, int w, int h) {
+        return w == 128 && h == 32 && OnlySquareAt(p, w, 10, 10, Red);
+      }));
   run.Signal(SIGINT);
   ASSERT_TRUE(run.Wait(2000));
   EXPECT_TRUE(run.killed_by(SIGINT));
@@ -255,10 +254,14 @@ TEST(SquareHoldRetryTest, GivesUpAfterThreeAttempts) {
   EXPECT_GE(NowMs() - start, 1500);
   EXPECT_TRUE(run.exited(1));
   const std::string& err = run.err();
-  const size_t first = err.find("Creating canvas failed, attempt 1/3. Retrying...\n");
-  const size_t second = err.find("Creating canvas failed, attempt 2/3. Retrying...\n");
-  const size_t third = err.find("Creating canvas failed, attempt 3/3. Retrying...\n");
-  const size_t last = err.find("Failed to create canvas after multiple attempts.\n");
+  const size_t first =
+      err.find("Creating canvas failed, attempt 1/3. Retrying...\n");
+  const size_t second =
+      err.find("Creating canvas failed, attempt 2/3. Retrying...\n");
+  const size_t third =
+      err.find("Creating canvas failed, attempt 3/3. Retrying...\n");
+  const size_t last =
+      err.find("Failed to create canvas after multiple attempts.\n");
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
@@ -272,17 +275,19 @@ TEST(SquareHoldRetryTest, RetriesWithDefaultRuntimeOptionsAndEndsCleanly) {
   // option, so the second attempt is back at the default and succeeds.
   DemoRun run("square_hold_retry", {"--led-slowdown-gpio=9"});
   START_OR_SKIP(run);
-  EXPECT_TRUE(run.AwaitFrame(4000, [](const std::vector<uint32_t>& p, int w,
-                                      int) {
-    return OnlySquareAt(p, w, 10, 10, Red);
-  }));
+  EXPECT_TRUE(
+      run.AwaitFrame(4000, [](const std::vector<uint32_t>& p, int w, int) {
+        return OnlySquareAt(p, w, 10, 10, Red);
+      }));
   run.Signal(SIGINT);
   ASSERT_TRUE(run.Wait(3000));
   EXPECT_TRUE(run.exited(0));
-  EXPECT_THAT(run.err(), HasSubstr("--led-slowdown-gpio=9 is outside usable range\n"
-                                   "Creating canvas failed, attempt 1/3. Retrying...\n"));
+  EXPECT_THAT(run.err(),
+              HasSubstr("--led-slowdown-gpio=9 is outside usable range\n"
+                        "Creating canvas failed, attempt 1/3. Retrying...\n"));
   EXPECT_THAT(run.err(), ::testing::Not(HasSubstr("attempt 2/3")));
-  EXPECT_THAT(run.err(), ::testing::EndsWith("Display completed successfully.\n"));
+  EXPECT_THAT(run.err(),
+              ::testing::EndsWith("Display completed successfully.\n"));
   EXPECT_TRUE(run.AwaitFrame(0, Dark));
 }
 

@@ -11,9 +11,9 @@
 #include "backend/emulated/emulated-board.h"
 #include "configured-panel.h"
 #include "drop-privileges.h"
-#include "led-matrix.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "led-matrix.h"
 #include "support/child-process.h"
 
 namespace rgb_matrix {
@@ -26,9 +26,14 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 // Exit codes that tell the parent which check failed in the child.
-enum ChildCheck { kAsExpected = 0, kWrongUid = 10, kWrongGid, kWrongGroups,
-                  kWrongResult, kNoFrames };
-
+enum ChildCheck {
+  kAsExpected = 0,
+  kWrongUid = 10,
+  kWrongGid,
+  kWrongGroups,
+  kWrongResult,
+  kNoFrames
+};
 
 bool AllUids(uid_t want) {
   uid_t r, e, s;
@@ -75,11 +80,11 @@ constexpr uid_t kDaemon = static_cast<uid_t>(-2);
 
 TEST_F(DropPrivilegesTest, SwitchesAllIdsAndKeepsOnlyTheTargetGroup) {
   const DropCase cases[] = {
-      {"1000", "1000", 1000, 1000},         // numbers: no lookup
+      {"1000", "1000", 1000, 1000},  // numbers: no lookup
       {"daemon", "daemon", kDaemon, kDaemon},
-      {"", "", kDaemon, kDaemon},           // empty means daemon
+      {"", "", kDaemon, kDaemon},  // empty means daemon
       {nullptr, nullptr, kDaemon, kDaemon},
-      {"4321abc", "1234xyz", 4321, 1234},   // leading digits, as atoi
+      {"4321abc", "1234xyz", 4321, 1234},  // leading digits, as atoi
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.user ? c.user : "(null)");
@@ -205,9 +210,9 @@ TEST(CreationDaemonTest, DetachesBeforeTheRefreshThreadStarts) {
     const bool refreshing =
         matrix != nullptr &&
         emulator::ConfiguredPanel::Get()->AwaitFrames(3, 2000, &frame);
-    const std::string line = std::string(getsid(0) == getpid() ? "session " : "") +
-                             (quiet ? "quiet " : "") +
-                             (refreshing ? "refreshing" : "");
+    const std::string line =
+        std::string(getsid(0) == getpid() ? "session " : "") +
+        (quiet ? "quiet " : "") + (refreshing ? "refreshing" : "");
     write(report[1], line.data(), line.size());
     return 0;
   });
@@ -216,7 +221,8 @@ TEST(CreationDaemonTest, DetachesBeforeTheRefreshThreadStarts) {
   std::string line;
   char buffer[256];
   ssize_t n;
-  while ((n = read(report[0], buffer, sizeof(buffer))) > 0) line.append(buffer, n);
+  while ((n = read(report[0], buffer, sizeof(buffer))) > 0)
+    line.append(buffer, n);
   close(report[0]);
   EXPECT_EQ(line, "session quiet refreshing");
 }

@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,7 +32,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
 
 constexpr gpio_bits_t kStrobe = 1u << 4;
 constexpr gpio_bits_t kA = 1u << 22, kB = 1u << 23, kC = 1u << 24;
@@ -214,8 +212,8 @@ TEST(UpdateThreadTest, RateDisplayShowsTheLowestRateAfterTheHoldOff) {
 
   EXPECT_THAT(out.substr(0, 16),
               ::testing::MatchesRegex("\b{8}[ 0-9]{4}\\.[0-9]Hz"));
-  EXPECT_THAT(out, ::testing::ContainsRegex(
-                       " \\(lowest: [0-9]+\\.[0-9]Hz\\)\b{20}"));
+  EXPECT_THAT(
+      out, ::testing::ContainsRegex(" \\(lowest: [0-9]+\\.[0-9]Hz\\)\b{20}"));
   EXPECT_EQ(out.find('\n'), std::string::npos);
 }
 
@@ -226,7 +224,8 @@ std::vector<int> ThreadPolicies() {
   if (tasks == nullptr) return policies;
   while (const dirent* task = readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
-    const std::string path = std::string("/proc/self/task/") + task->d_name + "/stat";
+    const std::string path =
+        std::string("/proc/self/task/") + task->d_name + "/stat";
     FILE* f = fopen(path.c_str(), "r");
     if (f == nullptr) continue;
     char stat[1024] = {};
@@ -234,7 +233,8 @@ std::vector<int> ThreadPolicies() {
     fclose(f);
     // Field 41, counted after the command name's closing parenthesis.
     const char* p = strrchr(stat, ')');
-    for (int field = 2; p != nullptr && field < 41; ++field) p = strchr(p + 1, ' ');
+    for (int field = 2; p != nullptr && field < 41; ++field)
+      p = strchr(p + 1, ' ');
     if (p != nullptr) policies.push_back(atoi(p + 1));
   }
   closedir(tasks);

@@ -195,8 +195,8 @@ uint64_t RGBMatrix::Impl::AwaitInputChange(int timeout_ms) {
 
 uint64_t RGBMatrix::Impl::RequestOutputs(uint64_t all_interested_bits) {
   if (io_ == nullptr) return 0;
-  const uint64_t granted = io_->InitOutputs(
-      static_cast<gpio_bits_t>(all_interested_bits), false);
+  const uint64_t granted =
+      io_->InitOutputs(static_cast<gpio_bits_t>(all_interested_bits), false);
   user_output_bits_ |= granted;
   return granted;
 }
@@ -292,9 +292,7 @@ uint8_t RGBMatrix::pwmbits() { return impl_->pwmbits(); }
 void RGBMatrix::set_luminance_correct(bool on) {
   impl_->set_luminance_correct(on);
 }
-bool RGBMatrix::luminance_correct() const {
-  return impl_->luminance_correct();
-}
+bool RGBMatrix::luminance_correct() const { return impl_->luminance_correct(); }
 void RGBMatrix::SetBrightness(uint8_t brightness) {
   impl_->SetBrightness(brightness);
 }

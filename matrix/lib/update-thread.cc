@@ -121,12 +121,14 @@ void RGBMatrix::Impl::UpdateThread::Run() {
       max_measure_enabled = max_measure_enabled && largest_time < usec;
       if (max_measure_enabled) {
         const float lowest_hz = 1e6 / usec;
-        printf(" (lowest: %.1fHz)"
-               "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b",
-               lowest_hz);
+        printf(
+            " (lowest: %.1fHz)"
+            "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b",
+            lowest_hz);
         largest_time = usec;
       } else {
-        max_measure_enabled = (end_time_us - initial_holdoff_start) > kHoldffTimeUs;
+        max_measure_enabled =
+            (end_time_us - initial_holdoff_start) > kHoldffTimeUs;
       }
     }
 
