@@ -28,10 +28,12 @@ expect_tests_under_qemu() {
 for target in armhf:arm-linux-gnueabihf:ARM:qemu-arm-static \
               aarch64:aarch64-linux-gnu:AArch64:qemu-aarch64-static; do
   IFS=: read -r arch triplet machine qemu <<< "$target"
-  toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake
+  # Optimised as shipped; line tables only, which keeps the build short.
+  cross=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake
+         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1")
 
   echo "--- $arch: pi backend, library and demonstration programs"
-  ci_build "build/$arch-pi" "$toolchain" -DMATRIX_BACKEND=pi
+  ci_build "build/$arch-pi" "${cross[@]}" -DMATRIX_BACKEND=pi
   expect_arm_elf "build/$arch-pi/matrix/librgbmatrix.a" "$triplet" "$machine"
   for src in demos/*.cc; do
     [ -e "$src" ] || continue
@@ -39,7 +41,7 @@ for target in armhf:arm-linux-gnueabihf:ARM:qemu-arm-static \
   done
 
   echo "--- $arch: emulated backend, the suite under $qemu"
-  ci_build "build/$arch-emulated" "$toolchain" -DMATRIX_BACKEND=emulated -DMATRIX_BUILD_BENCH=OFF
+  ci_build "build/$arch-emulated" "${cross[@]}" -DMATRIX_BACKEND=emulated -DMATRIX_BUILD_BENCH=OFF
   expect_tests_under_qemu "build/$arch-emulated" "$qemu"
   ci_ctest "build/$arch-emulated"
 done
