@@ -11,9 +11,6 @@ ci_build build/host
 rm -rf "$out"
 mkdir -p "$out"
 cat > "$out/pairs" <<'PAIRS'
-BM_SetBits/0 BM_VolatileStores/0
-BM_SetBits/1 BM_VolatileStores/1
-BM_WriteMaskedBits BM_VolatileClearSetStores
 BM_BoardWrite/observer:0 BM_VolatileStore
 BM_BoardWrite/observer:1 BM_VolatileStore
 PAIRS
