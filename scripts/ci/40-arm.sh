@@ -35,9 +35,8 @@ for target in armhf:arm-linux-gnueabihf:ARM:qemu-arm-static \
   echo "--- $arch: pi backend, library and demonstration programs"
   ci_build "build/$arch-pi" "${cross[@]}" -DMATRIX_BACKEND=pi
   expect_arm_elf "build/$arch-pi/matrix/librgbmatrix.a" "$triplet" "$machine"
-  for src in demos/*.cc; do
-    [ -e "$src" ] || continue
-    expect_arm_elf "build/$arch-pi/demos/$(basename "$src" .cc)" "$triplet" "$machine"
+  for demo in square_roam square_hold_retry square_hold; do
+    expect_arm_elf "build/$arch-pi/demos/$demo" "$triplet" "$machine"
   done
 
   echo "--- $arch: emulated backend, the suite under $qemu"
