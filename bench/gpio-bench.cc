@@ -53,21 +53,21 @@ void BM_SetBits(benchmark::State &state) {
 }
 BENCHMARK(BM_SetBits)->Arg(0)->Arg(1)->Arg(2);
 
-// The stores a slowdown of kSlowdown asks for, as straight-line code.
-template <int kSlowdown>
+// The stores a slowdown asks for, as a loop: one store and `slowdown` more of
+// the same word, the count known only at run time, as SetBits knows it.
 void BM_SetBitsFloor(benchmark::State &state) {
   volatile uint32_t *reg = FloorSetRegister();
   const uint32_t *values = Values();
+  const int stores = 1 + int(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < kWritesPerIteration; ++i) {
-      for (int r = 0; r <= kSlowdown; ++r) *reg = values[i];
+      const uint32_t value = values[i];
+      for (int r = 0; r < stores; ++r) *reg = value;
     }
   }
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK_TEMPLATE(BM_SetBitsFloor, 0)->Name("BM_SetBitsFloor/0");
-BENCHMARK_TEMPLATE(BM_SetBitsFloor, 1)->Name("BM_SetBitsFloor/1");
-BENCHMARK_TEMPLATE(BM_SetBitsFloor, 2)->Name("BM_SetBitsFloor/2");
+BENCHMARK(BM_SetBitsFloor)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WriteMaskedBits(benchmark::State &state) {
   rgb_matrix::GPIO gpio = *InitializedGpio(0);
