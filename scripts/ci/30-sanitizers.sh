@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.sh"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# -O1 and line tables only: half the build time of -O2 -g, the same reports
+# -O1 and line tables only: a far shorter build than -O2 -g, the same reports
 # with file and line. GCC's flow analysis, confused by the sanitizers'
 # instrumentation, warns about std::function inside <regex>: not our code.
 ci_build build/asan -DMATRIX_SANITIZE=ON -DMATRIX_BUILD_BENCH=OFF \

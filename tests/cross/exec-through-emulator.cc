@@ -4,6 +4,7 @@
 // test starting a demo) fails with ENOEXEC. This library starts such
 // programs through the emulator instead; every other exec is left alone.
 #include <elf.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -53,7 +54,11 @@ extern "C" int execve(const char *path, char *const argv[], char *const envp[]) 
   args[n++] = argv[0] != nullptr ? argv[0] : path;
   args[n++] = path;
   const size_t last = n + kMaxArgs;
-  for (char *const *a = argv[0] != nullptr ? argv + 1 : argv; *a && n < last; ++a) {
+  for (char *const *a = argv[0] != nullptr ? argv + 1 : argv; *a; ++a) {
+    if (n == last) {
+      errno = E2BIG;
+      return -1;
+    }
     args[n++] = *a;
   }
   args[n] = nullptr;
