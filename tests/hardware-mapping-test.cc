@@ -15,10 +15,10 @@ namespace internal {
 namespace {
 
 // "21+27" is both lines, "-" none.
-gpio_bits_t Lines(const std::string &spec) {
+gpio_bits_t Lines(const std::string &lines) {
   gpio_bits_t bits = 0;
-  if (spec == "-") return 0;
-  std::stringstream in(spec);
+  if (lines == "-") return 0;
+  std::stringstream in(lines);
   std::string gpio;
   while (std::getline(in, gpio, '+')) bits |= 1u << std::stoi(gpio);
   return bits;

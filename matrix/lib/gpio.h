@@ -95,12 +95,12 @@ class PinPulser {
   // module is loaded. Caller owns the result.
   static PinPulser *Create(GPIO *io, gpio_bits_t gpio_mask,
                            bool allow_hardware_pulsing,
-                           const std::vector<int> &nano_wait_spec);
+                           const std::vector<int> &pulse_nanos);
 
   virtual ~PinPulser() {}
 
-  // Starts (or performs) a pulse of length nano_wait_spec[time_spec_number].
-  virtual void SendPulse(int time_spec_number) = 0;
+  // Starts (or performs) a pulse of length pulse_nanos[pulse].
+  virtual void SendPulse(int pulse) = 0;
 
   // Returns once the last pulse is over; at once if none runs.
   virtual void WaitPulseFinished() {}

@@ -50,7 +50,8 @@ class HardwarePinPulser : public PinPulser {
     return can_handle;
   }
 
-  HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &specs) : triggered_(false) {
+  HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos)
+      : triggered_(false) {
     const bool can_handle = CanHandle(pins);
     assert(can_handle);
     (void)can_handle;
@@ -70,9 +71,9 @@ class HardwarePinPulser : public PinPulser {
     }
 
     const int jitter_us = int(internal::JitterAllowanceMicroseconds());
-    for (const int s : specs) sleep_hints_us_.push_back(s / 1000 - jitter_us);
+    for (const int s : pulse_nanos) sleep_hints_us_.push_back(s / 1000 - jitter_us);
 
-    const int base = specs[0];
+    const int base = pulse_nanos[0];
     fifo_ = PwmRegister(internal::kPWM_FIF1);
     if (pins == (1u << 18)) {
       SetGPIOMode(s_GPIO_registers, 18, internal::kGpioFunctionAlt5);
@@ -81,11 +82,11 @@ class HardwarePinPulser : public PinPulser {
     }
     InitPWMDivider(base / 4);
     // In ticks of base/4 PLLD cycles: at 500 MHz exactly s nanoseconds.
-    for (const int s : specs) pwm_range_.push_back(2 * s / base);
+    for (const int s : pulse_nanos) pwm_range_.push_back(2 * s / base);
   }
 
-  void SendPulse(int time_spec_number) override {
-    const uint32_t range = pwm_range_[time_spec_number];
+  void SendPulse(int pulse) override {
+    const uint32_t range = pwm_range_[pulse];
     // Short pulses in one word; longer ones as eight words of a smaller
     // range (the remainder is dropped), so the FIFO never overflows.
     if (range < 16) {
@@ -99,7 +100,7 @@ class HardwarePinPulser : public PinPulser {
     // The line returns to its inactive level once the pulse is out.
     RegisterWrite(fifo_, 0);
     RegisterWrite(fifo_, 0);
-    sleep_hint_us_ = sleep_hints_us_[time_spec_number];
+    sleep_hint_us_ = sleep_hints_us_[pulse];
     start_time_ = RegisterRead(s_Timer1Mhz);
     triggered_ = true;
     RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOn);
@@ -160,8 +161,8 @@ bool HardwarePulserCanHandle(gpio_bits_t gpio_mask) {
   return HardwarePinPulser::CanHandle(gpio_mask);
 }
 
-PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &specs) {
-  return new HardwarePinPulser(pins, specs);
+PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos) {
+  return new HardwarePinPulser(pins, pulse_nanos);
 }
 
 }  // namespace internal

@@ -11,8 +11,8 @@ namespace {
 // Lowers the line, waits on the CPU, raises it again.
 class TimerBasedPinPulser : public PinPulser {
  public:
-  TimerBasedPinPulser(GPIO *io, gpio_bits_t bits, const std::vector<int> &nano_specs)
-      : io_(io), bits_(bits), nano_specs_(nano_specs) {
+  TimerBasedPinPulser(GPIO *io, gpio_bits_t bits, const std::vector<int> &pulse_nanos)
+      : io_(io), bits_(bits), pulse_nanos_(pulse_nanos) {
     if (internal::s_Timer1Mhz == nullptr) {
       fprintf(stderr,
               "FYI: not running as root which means we can't properly control timing "
@@ -21,26 +21,26 @@ class TimerBasedPinPulser : public PinPulser {
     }
   }
 
-  void SendPulse(int time_spec_number) override {
+  void SendPulse(int pulse) override {
     io_->ClearBits(bits_);
-    internal::Timers::sleep_nanos(nano_specs_[time_spec_number]);
+    internal::Timers::sleep_nanos(pulse_nanos_[pulse]);
     io_->SetBits(bits_);
   }
 
  private:
   GPIO *const io_;
   const gpio_bits_t bits_;
-  const std::vector<int> nano_specs_;
+  const std::vector<int> pulse_nanos_;
 };
 
 }  // namespace
 
 PinPulser *PinPulser::Create(GPIO *io, gpio_bits_t gpio_mask, bool allow_hardware_pulsing,
-                             const std::vector<int> &nano_wait_spec) {
+                             const std::vector<int> &pulse_nanos) {
   if (!internal::Timers::Init()) return nullptr;
   if (allow_hardware_pulsing && internal::HardwarePulserCanHandle(gpio_mask))
-    return internal::NewHardwarePinPulser(gpio_mask, nano_wait_spec);
-  return new TimerBasedPinPulser(io, gpio_mask, nano_wait_spec);
+    return internal::NewHardwarePinPulser(gpio_mask, pulse_nanos);
+  return new TimerBasedPinPulser(io, gpio_mask, pulse_nanos);
 }
 
 }  // namespace rgb_matrix
