@@ -12,6 +12,7 @@
 #include "board-model.h"
 #include "gpio.h"
 #include "register-mapping.h"
+#include "support/boards.h"
 #include "timers.h"
 
 namespace rgb_matrix {
@@ -20,22 +21,11 @@ namespace {
 using internal::BoardDescription;
 using internal::DescribePi;
 using internal::EmulatedBoard;
+using test::QuietBoard;
 
 const char kCpuinfo[] = "/proc/cpuinfo";
 const char kDeviceTreeRevision[] = "/proc/device-tree/system/linux,revision";
 const char kCompatible[] = "/proc/device-tree/compatible";
-
-// An unpaced board whose register accesses and sleeps cost (next to)
-// nothing, so that emulated time is what the code under test asked for.
-BoardDescription QuietBoard(uint32_t revision) {
-  BoardDescription board = DescribePi(revision);
-  board.paced = false;
-  board.register_read_ns = 0;
-  board.register_write_ns = 0;
-  board.sleep_overshoot_ns = 0;
-  board.SetIsolatedCpus("3");
-  return board;
-}
 
 TEST(BoardBringUpTest, ModelIsDetectedOncePerProcess) {
   BoardDescription board = DescribePi(0xa02082);

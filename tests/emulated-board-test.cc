@@ -12,6 +12,7 @@
 
 #include "backend/platform.h"
 #include "backend/registers.h"
+#include "support/boards.h"
 #include "support/trace-recorder.h"
 
 namespace rgb_matrix {
@@ -23,8 +24,7 @@ namespace platform = internal::platform;
 class EmulatedBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    board_ = DescribePi(kPi3ModelBRevision);
-    board_.paced = false;
+    board_ = test::UnpacedPi3();
     EmulatedBoard::Configure(board_);
   }
 

@@ -7,6 +7,7 @@
 
 #include "backend/emulated/emulated-board.h"
 #include "register-mapping.h"
+#include "support/boards.h"
 #include "support/trace-recorder.h"
 
 namespace rgb_matrix {
@@ -24,9 +25,7 @@ using ::testing::IsEmpty;
 class GpioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    internal::BoardDescription board = internal::DescribePi(internal::kPi3ModelBRevision);
-    board.paced = false;
-    EmulatedBoard::Configure(board);
+    EmulatedBoard::Configure(test::UnpacedPi3());
   }
 
   // A bound GPIO with `lines` claimed as outputs, and an empty trace.

@@ -11,6 +11,7 @@
 #include "gpio.h"
 #include "hardware-mapping.h"
 #include "row-address-setter.h"
+#include "support/boards.h"
 #include "support/child-process.h"
 #include "support/trace-recorder.h"
 
@@ -41,9 +42,7 @@ struct BringUp {
 ChildResult InChild(const BringUp &bring_up,
                     const std::function<void(GPIO *)> &check) {
   return RunInChild([&] {
-    BoardDescription board = DescribePi(kPi3ModelBRevision);
-    board.paced = false;
-    EmulatedBoard::Configure(board);
+    EmulatedBoard::Configure(test::UnpacedPi3());
     GPIO io;
     if (!io.Init(0)) return 2;
     Framebuffer::InitHardwareMapping(bring_up.mapping);

@@ -11,6 +11,7 @@
 #include "gpio.h"
 #include "hardware-mapping.h"
 #include "panel-on-board.h"
+#include "support/boards.h"
 #include "support/line-writes.h"
 
 namespace rgb_matrix {
@@ -57,9 +58,7 @@ std::vector<RegisterWrite> Registers(const std::vector<Access> &writes,
 class PanelChipInitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    BoardDescription board = DescribePi(kPi3ModelBRevision);
-    board.paced = false;
-    EmulatedBoard::Configure(board);
+    EmulatedBoard::Configure(test::UnpacedPi3());
     io_ = new GPIO();
     ASSERT_TRUE(io_->Init(0));
   }

@@ -15,6 +15,7 @@
 #include "gpio.h"
 #include "hardware-mapping.h"
 #include "panel-on-board.h"
+#include "support/boards.h"
 #include "support/child-process.h"
 
 namespace rgb_matrix {
@@ -41,9 +42,7 @@ struct PanelSetup {
 class Rig {
  public:
   explicit Rig(const PanelSetup &s) : setup_(s) {
-    BoardDescription board = DescribePi(kPi3ModelBRevision);
-    board.paced = false;
-    EmulatedBoard::Configure(board);
+    EmulatedBoard::Configure(test::UnpacedPi3());
     io_.Init(1);
     Framebuffer::InitHardwareMapping(s.mapping);
     emulator::PanelConfig config;

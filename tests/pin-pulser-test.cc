@@ -7,6 +7,7 @@
 
 #include "backend/emulated/emulated-board.h"
 #include "gpio.h"
+#include "support/boards.h"
 #include "support/trace-recorder.h"
 #include "timers.h"
 
@@ -14,8 +15,8 @@ namespace rgb_matrix {
 namespace {
 
 using internal::BoardDescription;
-using internal::DescribePi;
 using internal::EmulatedBoard;
+using test::QuietBoard;
 using internal::kCM_PWMCTL;
 using internal::kCM_PWMDIV;
 using internal::kGPCLR0;
@@ -35,18 +36,6 @@ const char kGovernor[] = "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor"
 const char kSuggestion[] =
     "Suggestion: to slightly improve display update, add\n\tisolcpus=3\n"
     "at the end of /boot/cmdline.txt and reboot (see README.md)\n";
-
-// An unpaced board whose register accesses and sleeps cost (next to)
-// nothing, so that emulated time is what the code under test asked for.
-BoardDescription QuietBoard(uint32_t revision) {
-  BoardDescription board = DescribePi(revision);
-  board.paced = false;
-  board.register_read_ns = 0;
-  board.register_write_ns = 0;
-  board.sleep_overshoot_ns = 0;
-  board.SetIsolatedCpus("3");
-  return board;
-}
 
 std::vector<int> DoublingLengths(int base, int count) {
   std::vector<int> lengths;

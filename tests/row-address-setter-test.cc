@@ -11,6 +11,7 @@
 #include "gpio.h"
 #include "hardware-mapping.h"
 #include "panel-on-board.h"
+#include "support/boards.h"
 #include "support/line-writes.h"
 
 namespace rgb_matrix {
@@ -28,9 +29,7 @@ const gpio_bits_t kA = Regular().a, kB = Regular().b, kC = Regular().c,
 class RowAddressSetterTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    BoardDescription board = DescribePi(kPi3ModelBRevision);
-    board.paced = false;
-    EmulatedBoard::Configure(board);
+    EmulatedBoard::Configure(test::UnpacedPi3());
     io_ = new GPIO();
     ASSERT_TRUE(io_->Init(0));  // One write per change: traces stay short.
     io_->InitOutputs(kA | kB | kC | kD | kE, false);

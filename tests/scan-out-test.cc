@@ -11,6 +11,7 @@
 #include "gpio.h"
 #include "hardware-mapping.h"
 #include "row-address-setter.h"
+#include "support/boards.h"
 #include "support/line-writes.h"
 
 namespace rgb_matrix {
@@ -68,9 +69,7 @@ class LoggingRowSetter : public RowAddressSetter {
 class ScanOutTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    BoardDescription board = DescribePi(kPi3ModelBRevision);
-    board.paced = false;
-    EmulatedBoard::Configure(board);
+    EmulatedBoard::Configure(test::UnpacedPi3());
     io_ = new GPIO();
     ASSERT_TRUE(io_->Init(0));
     Framebuffer::InitHardwareMapping("regular");

@@ -13,16 +13,13 @@
 #include "configured-panel.h"
 #include "gtest/gtest.h"
 #include "led-matrix.h"
+#include "support/boards.h"
 
 namespace rgb_matrix {
 namespace {
 
-
 TEST(SoakTest, TenThousandSwapsWhileAnotherThreadDraws) {
-  internal::BoardDescription board =
-      internal::DescribePi(internal::kPi3ModelBRevision);
-  board.paced = false;
-  internal::EmulatedBoard::Configure(board);
+  internal::EmulatedBoard::Configure(test::UnpacedPi3());
 
   RGBMatrix::Options options;
   options.rows = 8;
