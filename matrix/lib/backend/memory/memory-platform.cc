@@ -2,10 +2,10 @@
 // the pi accessors (inline volatile stores) against ordinary memory blocks,
 // with a Pi 3's files and full access. No board model: levels, timer and
 // clock stand still, and the PWM FIFO always reads empty so that a pulser
-// never waits. Tuning writes go nowhere; sleeps and the clock are the host's.
+// never waits. Tuning writes go nowhere; sleeps, the clock and the
+// scheduler are the host's (backend/host).
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <string.h>
 #include <sys/mman.h>
 
@@ -84,17 +84,6 @@ void *MapRegisterBlock(int fd, uint64_t offset) {
   }
   errno = ENXIO;
   return MAP_FAILED;
-}
-
-int Nanosleep(const struct timespec *request) { return ::nanosleep(request, nullptr); }
-int ClockGettime(clockid_t clock, struct timespec *now) {
-  return ::clock_gettime(clock, now);
-}
-
-int SetRealtimePriority(pthread_t thread, int priority) {
-  struct sched_param p;
-  p.sched_priority = priority;
-  return pthread_setschedparam(thread, SCHED_FIFO, &p);
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
-// The real system: the Pi's own files and physical register windows.
+// The real system: the Pi's own files and physical register windows; sleeps,
+// the clock and the scheduler are in backend/host.
 #include "backend/platform.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,17 +23,6 @@ FILE *OpenStream(const char *path, const char *mode) { return ::fopen(path, mode
 void *MapRegisterBlock(int fd, uint64_t offset) {
   return ::mmap64(nullptr, kRegisterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED,
                   fd, off64_t(offset));
-}
-
-int Nanosleep(const struct timespec *request) { return ::nanosleep(request, nullptr); }
-int ClockGettime(clockid_t clock, struct timespec *now) {
-  return ::clock_gettime(clock, now);
-}
-
-int SetRealtimePriority(pthread_t thread, int priority) {
-  struct sched_param p;
-  p.sched_priority = priority;
-  return pthread_setschedparam(thread, SCHED_FIFO, &p);
 }
 
 }  // namespace platform
