@@ -143,17 +143,24 @@ class Outdoor1R1G1BMultiplexBase : public MultiplexMapperBase {
 
   void MapSinglePanel(int x, int y, int* matrix_x,
                       int* matrix_y) const override {
-    MapPanel(x, y, (y / tile_height_) % 2 == 0, matrix_x, matrix_y);
+    const int vblock_is_odd = (y / tile_height_) % 2;
+    const int vblock_is_even = 1 - vblock_is_odd;
+    const int even_vblock_shift = vblock_is_even * even_vblock_offset_;
+    const int odd_vblock_shift = vblock_is_odd * odd_vblock_offset_;
+    MapPanel(x, y, matrix_x, matrix_y, vblock_is_even, vblock_is_odd,
+             even_vblock_shift, odd_vblock_shift);
   }
 
  protected:
-  virtual void MapPanel(int x, int y, bool vblock_is_even, int* matrix_x,
-                        int* matrix_y) const = 0;
+  virtual void MapPanel(int x, int y, int* matrix_x, int* matrix_y,
+                        int vblock_is_even, int vblock_is_odd,
+                        int even_vblock_shift, int odd_vblock_shift) const = 0;
 
-  // The tile laid out left to right, as in a plain Z stripe: odd blocks use
-  // the right half of each 16 columns.
-  static int StraightTileColumn(int x, bool vblock_is_even) {
-    return x + (x / tile_width_) * tile_width_ + (vblock_is_even ? 0 : tile_width_);
+  // The tile laid out left to right, as in a plain Z stripe.
+  static int StraightTileColumn(int x, int even_vblock_shift,
+                                int odd_vblock_shift) {
+    return x + ((x + even_vblock_shift) / tile_width_) * tile_width_ +
+           odd_vblock_shift;
   }
 
   static int BlockRow(int y) {
@@ -162,6 +169,8 @@ class Outdoor1R1G1BMultiplexBase : public MultiplexMapperBase {
 
   static const int tile_width_ = 8;
   static const int tile_height_ = kTileHeight;
+  static const int even_vblock_offset_ = 0;
+  static const int odd_vblock_offset_ = 8;
 };
 
 typedef Outdoor1R1G1BMultiplexBase<4> P10Outdoor1R1G1BMultiplexBase;
@@ -173,8 +182,12 @@ class P10Outdoor1R1G1BMultiplexMapper1 : public P10Outdoor1R1G1BMultiplexBase {
       : P10Outdoor1R1G1BMultiplexBase("P10Outdoor1R1G1-1") {}
 
  protected:
-  void MapPanel(int x, int y, bool vblock_is_even, int* matrix_x,
-                int* matrix_y) const override {
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_odd;
+    (void)even_vblock_shift;
+    (void)odd_vblock_shift;
     const int tile = x / tile_width_;
     *matrix_x = tile_width_ * (1 + vblock_is_even + 2 * tile) -
                 x % tile_width_ - 1;
@@ -188,12 +201,15 @@ class P10Outdoor1R1G1BMultiplexMapper2 : public P10Outdoor1R1G1BMultiplexBase {
       : P10Outdoor1R1G1BMultiplexBase("P10Outdoor1R1G1-2") {}
 
  protected:
-  void MapPanel(int x, int y, bool vblock_is_even, int* matrix_x,
-                int* matrix_y) const override {
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_odd;
     const int tile = x / tile_width_;
-    *matrix_x = vblock_is_even
-                    ? tile_width_ * (1 + 2 * tile) - x % tile_width_ - 1
-                    : StraightTileColumn(x, vblock_is_even);
+    *matrix_x =
+        vblock_is_even
+            ? tile_width_ * (1 + 2 * tile) - x % tile_width_ - 1
+            : StraightTileColumn(x, even_vblock_shift, odd_vblock_shift);
     *matrix_y = BlockRow(y);
   }
 };
@@ -204,12 +220,15 @@ class P10Outdoor1R1G1BMultiplexMapper3 : public P10Outdoor1R1G1BMultiplexBase {
       : P10Outdoor1R1G1BMultiplexBase("P10Outdoor1R1G1-3") {}
 
  protected:
-  void MapPanel(int x, int y, bool vblock_is_even, int* matrix_x,
-                int* matrix_y) const override {
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_even;
     const int tile = x / tile_width_;
-    *matrix_x = vblock_is_even
-                    ? StraightTileColumn(x, vblock_is_even)
-                    : tile_width_ * (2 + 2 * tile) - x % tile_width_ - 1;
+    *matrix_x =
+        vblock_is_odd
+            ? tile_width_ * (2 + 2 * tile) - x % tile_width_ - 1
+            : StraightTileColumn(x, even_vblock_shift, odd_vblock_shift);
     *matrix_y = BlockRow(y);
   }
 };
@@ -222,8 +241,12 @@ class P8Outdoor1R1G1BMultiplexMapper : public P8Outdoor1R1G1BMultiplexBase {
       : P8Outdoor1R1G1BMultiplexBase("P8Outdoor1R1G1") {}
 
  protected:
-  void MapPanel(int x, int y, bool vblock_is_even, int* matrix_x,
-                int* matrix_y) const override {
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_odd;
+    (void)even_vblock_shift;
+    (void)odd_vblock_shift;
     const int k = x % tile_width_;
     *matrix_x = (vblock_is_even ? 79 - k : 64 + k) - 16 * (x / tile_width_);
     *matrix_y = 9 - (y % tile_height_) - tile_height_ * (y / (2 * tile_height_));
