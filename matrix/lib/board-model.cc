@@ -19,8 +19,6 @@ bool StartsWith(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
-}  // namespace
-
 uint32_t read_be32(const uint8_t *p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -50,6 +48,8 @@ uint32_t ReadRevisionFromDeviceTree() {
   }
   return read_be32(bytes);
 }
+
+}  // namespace
 
 RaspberryPiModel DetermineRaspberryModel() {
   uint32_t pi_revision = ReadRevisionFromProcCpuinfo();

@@ -14,10 +14,6 @@ RaspberryPiModel GetPiModel();
 // Uncached: reads the revision files again.
 RaspberryPiModel DetermineRaspberryModel();
 
-uint32_t ReadRevisionFromProcCpuinfo();
-uint32_t ReadRevisionFromDeviceTree();
-uint32_t read_be32(const uint8_t *p);
-
 // Whether the device tree names a SoC whose peripherals we know (BCM2835,
 // BCM2836, BCM2837, BCM2711) or a Raspberry Pi with none of the others:
 // what must hold before physical memory may be mapped.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/mman.h>
+#include <sys/types.h>
 
 #include "backend/bcm-registers.h"
 #include "backend/platform.h"
@@ -28,12 +29,8 @@ uint64_t PeripheralBase(RaspberryPiModel model) {
   return 0x3F000000;
 }
 
-uint32_t *MapBlock(RegisterBlock block) {
-  return mmap_bcm_register(kRegisterBlockOffset[int(block)]);
-}
-
-}  // namespace
-
+// One block at `register_offset` from the model's peripheral base; null on
+// failure.
 uint32_t *mmap_bcm_register(off_t register_offset) {
   const uint64_t base = PeripheralBase(GetPiModel());
   int fd = platform::Open("/dev/mem", O_RDWR | O_SYNC);
@@ -53,6 +50,12 @@ uint32_t *mmap_bcm_register(off_t register_offset) {
   }
   return static_cast<uint32_t *>(result);
 }
+
+uint32_t *MapBlock(RegisterBlock block) {
+  return mmap_bcm_register(kRegisterBlockOffset[int(block)]);
+}
+
+}  // namespace
 
 bool mmap_all_bcm_registers_once() {
   if (s_GPIO_registers != nullptr) return true;

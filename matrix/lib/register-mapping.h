@@ -3,7 +3,6 @@
 #define RGBMATRIX_REGISTER_MAPPING_H
 
 #include <stdint.h>
-#include <sys/types.h>
 
 namespace rgb_matrix {
 namespace internal {
@@ -13,10 +12,6 @@ extern volatile uint32_t *s_GPIO_registers;
 extern volatile uint32_t *s_Timer1Mhz;  // the system timer's counter-low word
 extern volatile uint32_t *s_PWM_registers;
 extern volatile uint32_t *s_CLK_registers;
-
-// One block at `register_offset` from the model's peripheral base; null on
-// failure.
-uint32_t *mmap_bcm_register(off_t register_offset);
 
 // Maps all four blocks on first use; false if the GPIO block cannot be
 // mapped (a later call tries again). Maps nothing, and says so, on a board
