@@ -23,7 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-
 RGBMatrix::Options DemoPanel() {
   RGBMatrix::Options o;
   o.hardware_mapping = "tarnwick_pinout";

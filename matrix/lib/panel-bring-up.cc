@@ -34,7 +34,7 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
 
   const int double_rows = rows / 2;
   row_setter_ = CreateRowAddressSetter(row_address_type, double_rows, h);
-  // Option validation admits only 0..4.
+  // Validated options hold only types 0..4, each of which has a setter.
   if (row_setter_ == nullptr) FRAMEBUFFER_ASSERT(0);
   all_used_bits |= row_setter_->need_bits();
 
