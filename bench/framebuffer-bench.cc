@@ -1,7 +1,6 @@
 // Framebuffer hot paths, each beside its floor: the least work any
 // implementation of the same frame layout must do.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <vector>

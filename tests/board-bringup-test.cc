@@ -3,8 +3,6 @@
 // board, and the exits of pulser creation. Each case runs in a forked child;
 // the parent process of this suite never calls the library itself, so every
 // child starts with nothing detected, mapped or printed.
-#include <memory>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

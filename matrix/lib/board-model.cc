@@ -3,8 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <mutex>
-
 #include "system-files.h"
 
 namespace rgb_matrix {

@@ -2,8 +2,6 @@
 #ifndef RGBMATRIX_BOARD_MODEL_H
 #define RGBMATRIX_BOARD_MODEL_H
 
-#include <stdint.h>
-
 namespace rgb_matrix {
 namespace internal {
 

@@ -3,7 +3,6 @@
 #include <stdio.h>
 
 #include <string>
-#include <vector>
 
 #include "framebuffer-internal.h"
 #include "led-matrix.h"

@@ -1,6 +1,5 @@
 #include "support/child-process.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
