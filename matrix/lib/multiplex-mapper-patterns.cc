@@ -133,59 +133,123 @@ class InversedZStripe : public MultiplexMapperBase {
   }
 };
 
-// Outdoor panels with one colour line set: alternate blocks of four rows
-// share the electrical rows, and `column` places a pixel of an even or an
-// odd block within the 16 columns of its tile.
-class P10Outdoor1R1G1BMultiplexMapper : public MultiplexMapperBase {
+// Outdoor panels with one colour line set: alternate blocks of
+// kTileHeight rows share the electrical rows; subclasses choose the columns.
+template <int kTileHeight>
+class Outdoor1R1G1BMultiplexBase : public MultiplexMapperBase {
  public:
-  typedef int (*Column)(int x, bool vblock_is_even);
-
-  P10Outdoor1R1G1BMultiplexMapper(const char* name, Column column)
-      : MultiplexMapperBase(name, 2), column_(column) {}
+  explicit Outdoor1R1G1BMultiplexBase(const char* name)
+      : MultiplexMapperBase(name, 2) {}
 
   void MapSinglePanel(int x, int y, int* matrix_x,
                       int* matrix_y) const override {
-    *matrix_x = column_(x, (y / 4) % 2 == 0);
-    *matrix_y = TileBlockRow(y);
+    const int vblock_is_odd = (y / tile_height_) % 2;
+    const int vblock_is_even = 1 - vblock_is_odd;
+    const int even_vblock_shift = vblock_is_even * even_vblock_offset_;
+    const int odd_vblock_shift = vblock_is_odd * odd_vblock_offset_;
+    MapPanel(x, y, matrix_x, matrix_y, vblock_is_even, vblock_is_odd,
+             even_vblock_shift, odd_vblock_shift);
   }
 
- private:
-  const Column column_;
+ protected:
+  virtual void MapPanel(int x, int y, int* matrix_x, int* matrix_y,
+                        int vblock_is_even, int vblock_is_odd,
+                        int even_vblock_shift, int odd_vblock_shift) const = 0;
+
+  // The tile laid out left to right, as in a plain Z stripe.
+  static int StraightTileColumn(int x, int even_vblock_shift,
+                                int odd_vblock_shift) {
+    return x + ((x + even_vblock_shift) / tile_width_) * tile_width_ +
+           odd_vblock_shift;
+  }
+
+  static int BlockRow(int y) {
+    return (y % tile_height_) + tile_height_ * (y / (2 * tile_height_));
+  }
+
+  static const int tile_width_ = 8;
+  static const int tile_height_ = kTileHeight;
+  static const int even_vblock_offset_ = 0;
+  static const int odd_vblock_offset_ = 8;
 };
 
-namespace {
+typedef Outdoor1R1G1BMultiplexBase<4> P10Outdoor1R1G1BMultiplexBase;
+typedef Outdoor1R1G1BMultiplexBase<5> P8Outdoor1R1G1BMultiplexBase;
 
-// Column of pixel x in the left (half 0) or right (half 1) eight columns of
-// its tile's sixteen, in order or reversed.
-int Straight(int x, int half) { return 16 * (x / 8) + 8 * half + x % 8; }
-int Reversed(int x, int half) { return 16 * (x / 8) + 8 * half + 7 - x % 8; }
+class P10Outdoor1R1G1BMultiplexMapper1 : public P10Outdoor1R1G1BMultiplexBase {
+ public:
+  P10Outdoor1R1G1BMultiplexMapper1()
+      : P10Outdoor1R1G1BMultiplexBase("P10Outdoor1R1G1-1") {}
 
-int BothBlocksReversed(int x, bool vblock_is_even) {
-  return vblock_is_even ? Reversed(x, 1) : Reversed(x, 0);
-}
-int EvenBlocksReversed(int x, bool vblock_is_even) {
-  return vblock_is_even ? Reversed(x, 0) : Straight(x, 1);
-}
-int OddBlocksReversed(int x, bool vblock_is_even) {
-  return vblock_is_even ? Straight(x, 0) : Reversed(x, 1);
-}
+ protected:
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_odd;
+    (void)even_vblock_shift;
+    (void)odd_vblock_shift;
+    const int tile = x / tile_width_;
+    *matrix_x = tile_width_ * (1 + vblock_is_even + 2 * tile) -
+                x % tile_width_ - 1;
+    *matrix_y = BlockRow(y);
+  }
+};
 
-}  // namespace
+class P10Outdoor1R1G1BMultiplexMapper2 : public P10Outdoor1R1G1BMultiplexBase {
+ public:
+  P10Outdoor1R1G1BMultiplexMapper2()
+      : P10Outdoor1R1G1BMultiplexBase("P10Outdoor1R1G1-2") {}
 
-// Made for 40 x 20 panels (electrical block 80 x 10): alternate blocks of
-// five rows share the electrical rows; tiles laid out from the right end
-// leftwards, rows from the bottom up.
-class P8Outdoor1R1G1BMultiplexMapper : public MultiplexMapperBase {
+ protected:
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_odd;
+    const int tile = x / tile_width_;
+    *matrix_x =
+        vblock_is_even
+            ? tile_width_ * (1 + 2 * tile) - x % tile_width_ - 1
+            : StraightTileColumn(x, even_vblock_shift, odd_vblock_shift);
+    *matrix_y = BlockRow(y);
+  }
+};
+
+class P10Outdoor1R1G1BMultiplexMapper3 : public P10Outdoor1R1G1BMultiplexBase {
+ public:
+  P10Outdoor1R1G1BMultiplexMapper3()
+      : P10Outdoor1R1G1BMultiplexBase("P10Outdoor1R1G1-3") {}
+
+ protected:
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_even;
+    const int tile = x / tile_width_;
+    *matrix_x =
+        vblock_is_odd
+            ? tile_width_ * (2 + 2 * tile) - x % tile_width_ - 1
+            : StraightTileColumn(x, even_vblock_shift, odd_vblock_shift);
+    *matrix_y = BlockRow(y);
+  }
+};
+
+// Made for 40 x 20 panels (electrical block 80 x 10): tiles laid out from the
+// right end leftwards, rows from the bottom up.
+class P8Outdoor1R1G1BMultiplexMapper : public P8Outdoor1R1G1BMultiplexBase {
  public:
   P8Outdoor1R1G1BMultiplexMapper()
-      : MultiplexMapperBase("P8Outdoor1R1G1", 2) {}
+      : P8Outdoor1R1G1BMultiplexBase("P8Outdoor1R1G1") {}
 
-  void MapSinglePanel(int x, int y, int* matrix_x,
-                      int* matrix_y) const override {
-    const bool vblock_is_even = (y / 5) % 2 == 0;
-    const int k = x % 8;
-    *matrix_x = (vblock_is_even ? 79 - k : 64 + k) - 16 * (x / 8);
-    *matrix_y = 9 - (y % 5) - 5 * (y / 10);
+ protected:
+  void MapPanel(int x, int y, int* matrix_x, int* matrix_y, int vblock_is_even,
+                int vblock_is_odd, int even_vblock_shift,
+                int odd_vblock_shift) const override {
+    (void)vblock_is_odd;
+    (void)even_vblock_shift;
+    (void)odd_vblock_shift;
+    const int k = x % tile_width_;
+    *matrix_x = (vblock_is_even ? 79 - k : 64 + k) - 16 * (x / tile_width_);
+    *matrix_y = 9 - (y % tile_height_) - tile_height_ * (y / (2 * tile_height_));
   }
 };
 
@@ -302,12 +366,9 @@ MuxMapperList* CreateMultiplexMapperList() {
       new P10MapperZ(),
       new QiangLiQ8(),
       new InversedZStripe(),
-      new P10Outdoor1R1G1BMultiplexMapper("P10Outdoor1R1G1-1",
-                                          BothBlocksReversed),
-      new P10Outdoor1R1G1BMultiplexMapper("P10Outdoor1R1G1-2",
-                                          EvenBlocksReversed),
-      new P10Outdoor1R1G1BMultiplexMapper("P10Outdoor1R1G1-3",
-                                          OddBlocksReversed),
+      new P10Outdoor1R1G1BMultiplexMapper1(),
+      new P10Outdoor1R1G1BMultiplexMapper2(),
+      new P10Outdoor1R1G1BMultiplexMapper3(),
       new P10CoremanMapper(),
       new P8Outdoor1R1G1BMultiplexMapper(),
       new FlippedStripeMultiplexMapper(),
