@@ -26,12 +26,11 @@ void Check(bool ok) {
   if (!ok) abort();
 }
 
-// Small geometries, so that one input stays fast. Rows are such that every
-// multiplexing scheme leaves a panel the framebuffer accepts (panels of 8 or
-// 12 rows with a scheme that divides rows by 4 do not: that is the options'
-// business, not the mappers').
+// Small geometries, so that one input stays fast; 8 and 12 rows included,
+// which some multiplexing schemes shrink below what a frame can hold
+// (validation must refuse those).
 RGBMatrix::Options PickOptions(const uint8_t *h) {
-  static const int kRows[] = {16, 32, 64, 32};
+  static const int kRows[] = {8, 12, 16, 64};
   static const int kCols[] = {8, 16, 32, 64};
   RGBMatrix::Options options;
   options.rows = kRows[h[0] & 3];

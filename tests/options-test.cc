@@ -132,6 +132,26 @@ const ValidateCase kValidateCases[] = {
      MultiplexMessage()},
     {"multiplexing last",
      [](RGBMatrix::Options* o) { o->multiplexing = MultiplexCount(); }, ""},
+    {"multiplexing 7 on 16 rows: 4 electrical rows",
+     [](RGBMatrix::Options* o) {
+       o->rows = 16;
+       o->multiplexing = 7;
+     },
+     ""},
+    {"multiplexing 7 on 8 rows: 2 electrical rows",
+     [](RGBMatrix::Options* o) {
+       o->rows = 8;
+       o->multiplexing = 7;
+     },
+     "Multiplexing 7 turns 8 rows per panel into 2 electrical rows; that "
+     "needs an even number of at least 4.\n"},
+    {"multiplexing 1 on 10 rows: 5 electrical rows",
+     [](RGBMatrix::Options* o) {
+       o->rows = 10;
+       o->multiplexing = 1;
+     },
+     "Multiplexing 1 turns 10 rows per panel into 5 electrical rows; that "
+     "needs an even number of at least 4.\n"},
     {"multiplexing past last",
      [](RGBMatrix::Options* o) { o->multiplexing = MultiplexCount() + 1; },
      MultiplexMessage()},

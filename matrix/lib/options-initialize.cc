@@ -86,6 +86,22 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
   if (multiplexing < 0 || multiplexing > static_cast<int>(muxers.size())) {
     fail("Multiplexing can only be one of 0=normal; " +
          CreateAvailableMultiplexString(muxers));
+  } else if (multiplexing > 0 && rows >= 8 && rows <= 64 && rows % 2 == 0) {
+    // A scheme that divides rows can leave fewer than the frame can hold
+    // (8 rows by 4 is 2); refuse here rather than abort in the framebuffer.
+    // This records the panel size in the shared mapper, which matrix creation
+    // records again before it maps anything.
+    int electrical_cols = cols;
+    int electrical_rows = rows;
+    muxers[multiplexing - 1]->EditColsRows(&electrical_cols, &electrical_rows);
+    if (electrical_rows < 4 || electrical_rows % 2 != 0) {
+      char message[160];
+      snprintf(message, sizeof(message),
+               "Multiplexing %d turns %d rows per panel into %d electrical "
+               "rows; that needs an even number of at least 4.\n",
+               multiplexing, rows, electrical_rows);
+      fail(message);
+    }
   }
   if (row_address_type < 0 || row_address_type > 4) {
     fail("Row address type values can be 0 (default), 1 (AB addressing), "
