@@ -2,6 +2,7 @@
 // Options::Validate.
 #include <string.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +153,12 @@ const ValidateCase kValidateCases[] = {
      },
      "Multiplexing 1 turns 10 rows per panel into 5 electrical rows; that "
      "needs an even number of at least 4.\n"},
+    {"multiplexing on the widest panel",
+     [](RGBMatrix::Options* o) {
+       o->cols = std::numeric_limits<int>::max();
+       o->multiplexing = 1;
+     },
+     ""},
     {"multiplexing past last",
      [](RGBMatrix::Options* o) { o->multiplexing = MultiplexCount() + 1; },
      MultiplexMessage()},

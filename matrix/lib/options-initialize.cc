@@ -89,9 +89,10 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
   } else if (multiplexing > 0 && rows >= 8 && rows <= 64 && rows % 2 == 0) {
     // A scheme that divides rows can leave fewer than the frame can hold
     // (8 rows by 4 is 2); refuse here rather than abort in the framebuffer.
-    // This records the panel size in the shared mapper, which matrix creation
-    // records again before it maps anything.
-    int electrical_cols = cols;
+    // The columns play no part in that, and one column cannot overflow when
+    // stretched. This records a panel size in the shared mapper, which matrix
+    // creation records again before it maps anything.
+    int electrical_cols = 1;
     int electrical_rows = rows;
     muxers[multiplexing - 1]->EditColsRows(&electrical_cols, &electrical_rows);
     if (electrical_rows < 4 || electrical_rows % 2 != 0) {
