@@ -77,6 +77,9 @@ class RGBMatrix : public Canvas {
                 uint8_t blue) override;
   void Clear() override;
   void Fill(uint8_t red, uint8_t green, uint8_t blue) override;
+  // FrameCanvas::SetImage on the active canvas.
+  void SetImage(int x, int y, const uint8_t *rgb, int width, int height,
+                size_t stride);
 
   // The canvas belongs to the matrix; never delete it.
   FrameCanvas *CreateFrameCanvas();
@@ -128,6 +131,12 @@ class FrameCanvas : public Canvas {
   // A width x height block at (x, y); colors holds it row by row. Pixels
   // outside the canvas are skipped.
   virtual void SetPixels(int x, int y, int width, int height, Color *colors);
+
+  // A packed RGB image (3 bytes a pixel, `stride` bytes from one row to the
+  // next) with its top-left corner at (x, y), clipped to the canvas; the
+  // same colours as SetPixel for every pixel.
+  void SetImage(int x, int y, const uint8_t *rgb, int width, int height,
+                size_t stride);
 
   // Accepts 1..11.
   bool SetPWMBits(uint8_t value);

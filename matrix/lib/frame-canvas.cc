@@ -18,6 +18,11 @@ void FrameCanvas::SetPixels(int x, int y, int width, int height,
   frame_->SetPixels(x, y, width, height, colors);
 }
 
+void FrameCanvas::SetImage(int x, int y, const uint8_t *rgb, int width,
+                           int height, size_t stride) {
+  frame_->SetImage(x, y, rgb, width, height, stride);
+}
+
 void FrameCanvas::Clear() { frame_->Clear(); }
 
 void FrameCanvas::Fill(uint8_t red, uint8_t green, uint8_t blue) {

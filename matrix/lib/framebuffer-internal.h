@@ -117,6 +117,8 @@ class Framebuffer {
 
   void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b);
   void SetPixels(int x, int y, int width, int height, Color *colors);
+  void SetImage(int x, int y, const uint8_t *rgb, int width, int height,
+                size_t stride);
   void Fill(uint8_t r, uint8_t g, uint8_t b);
   void Clear();
 

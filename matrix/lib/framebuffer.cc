@@ -173,6 +173,20 @@ void Framebuffer::SetPixels(int x, int y, int width, int height,
   }
 }
 
+void Framebuffer::SetImage(int x, int y, const uint8_t *rgb, int width,
+                           int height, size_t stride) {
+  if (width <= 0 || height <= 0) return;
+  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
+  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
+  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
+    const uint8_t *row = rgb + static_cast<size_t>(py - y) * stride;
+    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
+      const uint8_t *p = row + 3 * static_cast<size_t>(px - x);
+      SetPixel(static_cast<int>(px), static_cast<int>(py), p[0], p[1], p[2]);
+    }
+  }
+}
+
 void Framebuffer::Fill(uint8_t r, uint8_t g, uint8_t b) {
   uint16_t red, green, blue;
   MapColors(r, g, b, &red, &green, &blue);
