@@ -164,7 +164,7 @@ TEST(ThreadDeathTest, SecondStartIsAProgrammingError) {
         t.Start(0, 0);
         t.Start(0, 0);
       },
-      "thread\\.cc:46: " +
+      "[^/]thread:46: " +
           RegexQuote("virtual void rgb_matrix::Thread::Start(int, uint32_t)") +
           ": Assertion `!started_' failed");
 }

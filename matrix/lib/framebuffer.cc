@@ -1,4 +1,3 @@
-#include <assert.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,6 +6,7 @@
 #include <algorithm>
 
 #include "color-mapping.h"
+#include "fixed-assert.h"
 #include "framebuffer-internal.h"
 #include "graphics.h"
 
@@ -63,6 +63,11 @@ inline gpio_bits_t AllOnesIfSet(uint16_t value, int bit) {
   return -static_cast<gpio_bits_t>((value >> bit) & 1);
 }
 
+#define CONSTRUCTOR_ASSERT(expr)                                                        \
+  FIXED_ASSERT_TEXT(expr, #expr, "framebuffer", __LINE__,                               \
+                    "rgb_matrix::internal::Framebuffer::Framebuffer(int, int, int, int, " \
+                    "const char*, bool, rgb_matrix::internal::PixelDesignatorMap**)")
+
 }  // namespace
 
 Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
@@ -81,9 +86,9 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
       buffer_size_(BitplaneBufferBytes(rows, columns)),
       bitplane_buffer_(nullptr),
       shared_mapper_(mapper) {
-  assert(hardware_mapping_ != NULL);
-  assert(shared_mapper_ != NULL);
-  assert(rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0);
+  CONSTRUCTOR_ASSERT(hardware_mapping_ != NULL);
+  CONSTRUCTOR_ASSERT(shared_mapper_ != NULL);
+  CONSTRUCTOR_ASSERT(rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0);
   if (hardware_mapping_->max_parallel_chains < parallel) {
     const int max_chains = hardware_mapping_->max_parallel_chains;
     fprintf(stderr,
@@ -93,7 +98,7 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
             parallel);
     abort();
   }
-  assert(parallel >= 1 && parallel <= 6);
+  CONSTRUCTOR_ASSERT(parallel >= 1 && parallel <= 6);
 
   bitplane_buffer_ = AllocateBitplanes(buffer_size_, rows, columns);
   if (*shared_mapper_ == nullptr) {

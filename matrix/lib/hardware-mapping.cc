@@ -1,10 +1,10 @@
 #include "hardware-mapping.h"
 
-#include <assert.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
 
+#include "fixed-assert.h"
 #include "framebuffer-internal.h"
 
 namespace rgb_matrix {
@@ -89,7 +89,9 @@ ChainColorLines GetChainColorLines(const HardwareMapping &h, int chain) {
     case 4: return {h.p4_r1, h.p4_g1, h.p4_b1, h.p4_r2, h.p4_g2, h.p4_b2};
     case 5: return {h.p5_r1, h.p5_g1, h.p5_b1, h.p5_r2, h.p5_g2, h.p5_b2};
   }
-  assert(chain >= 0 && chain < kMaxParallelChains);
+  FIXED_ASSERT(chain >= 0 && chain < kMaxParallelChains, "hardware-mapping", __LINE__,
+               "rgb_matrix::internal::ChainColorLines rgb_matrix::internal::GetChainColorLines("
+               "const rgb_matrix::internal::HardwareMapping&, int)");
   return {};
 }
 

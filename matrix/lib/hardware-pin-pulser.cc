@@ -1,12 +1,12 @@
 #include "hardware-pin-pulser.h"
 
-#include <assert.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include "backend/bcm-registers.h"
 #include "backend/platform.h"
+#include "fixed-assert.h"
 #include "register-mapping.h"
 #include "system-files.h"
 #include "timers.h"
@@ -52,10 +52,12 @@ class HardwarePinPulser : public PinPulser {
 
   HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos)
       : triggered_(false) {
-    const bool can_handle = CanHandle(pins);
-    assert(can_handle);
-    (void)can_handle;
-    assert(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
+#define CONSTRUCTOR_ASSERT(expr)   \
+  FIXED_ASSERT_TEXT(expr, #expr, "gpio", __LINE__, \
+      "rgb_matrix::{anonymous}::HardwarePinPulser::HardwarePinPulser(gpio_bits_t, const std::vector<int>&)")
+    CONSTRUCTOR_ASSERT(CanHandle(pins));
+    CONSTRUCTOR_ASSERT(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
+#undef CONSTRUCTOR_ASSERT
 
     if (internal::LinuxHasModuleLoaded("snd_bcm2835")) {
       fprintf(stderr,
@@ -133,7 +135,8 @@ class HardwarePinPulser : public PinPulser {
   }
 
   void InitPWMDivider(uint32_t divider) {
-    assert(divider < (1<<12));
+    FIXED_ASSERT(divider < (1<<12), "gpio", __LINE__,
+                 "void rgb_matrix::{anonymous}::HardwarePinPulser::InitPWMDivider(uint32_t)");
     using internal::kCM_PASSWD;
     RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOff);
     // No waits between these: the clock manager takes them as they come.

@@ -1,7 +1,6 @@
 // Matrix creation, settings and teardown.
 #include "led-matrix.h"
 
-#include <assert.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 
 #include "configured-panel-hook.h"
 #include "drop-privileges.h"
+#include "fixed-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
@@ -43,13 +43,9 @@ RGBMatrix::Impl::Impl(GPIO* io, const Options& options)
       updater_(nullptr),
       shared_pixel_mapper_(nullptr),
       user_output_bits_(0) {
-  if (!params_.Validate(NULL)) {
-    // Spelled out, so that the message names this function, file and line
-    // the same way whatever the compiler.
-    __assert_fail("params_.Validate(NULL)", "led-matrix", 360,
-                  "rgb_matrix::RGBMatrix::Impl::Impl(rgb_matrix::GPIO*, "
-                  "const rgb_matrix::RGBMatrix::Options&)");
-  }
+  FIXED_ASSERT(params_.Validate(NULL), "led-matrix", 360,
+               "rgb_matrix::RGBMatrix::Impl::Impl(rgb_matrix::GPIO*, "
+               "const rgb_matrix::RGBMatrix::Options&)");
 
   const MultiplexMapper* multiplex_mapper =
       SelectedMultiplexMapper(params_.multiplexing);

@@ -1,19 +1,19 @@
 // Framebuffer::InitGPIO: the once-per-process panel GPIO bring-up.
-#include <assert.h>
 #include <string.h>
 
 #include <vector>
 
 #include "chain-color-bits.h"
+#include "fixed-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "row-address-setter.h"
 
 // The bring-up belongs to the framebuffer, and its assertions say so,
 // whatever this file is called.
-#define FRAMEBUFFER_ASSERT(expr)                                      \
-  ((expr) ? static_cast<void>(0)                                      \
-          : __assert_fail(#expr, "framebuffer", __LINE__, __PRETTY_FUNCTION__))
+#define FRAMEBUFFER_ASSERT(expr)                      \
+  FIXED_ASSERT_TEXT(expr, #expr, "framebuffer", __LINE__, \
+      "static void rgb_matrix::internal::Framebuffer::InitGPIO(rgb_matrix::GPIO*, int, int, bool, int, int, int)")
 
 namespace rgb_matrix {
 namespace internal {

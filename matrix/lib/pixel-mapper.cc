@@ -7,6 +7,7 @@
 #include <map>
 
 #include "builtin-pixel-mappers.h"
+#include "fixed-assert.h"
 
 namespace rgb_matrix {
 namespace {
@@ -22,12 +23,9 @@ std::string LowerCase(const char* name) {
 }
 
 void RegisterPixelMapperInternal(MapperByName* registry, PixelMapper* mapper) {
-  // Checked in every build type: a null mapper would only crash much later.
-  if (mapper == NULL) {
-    fprintf(stderr, "pixel-mapper:%d: %s: Assertion `mapper != NULL' failed.\n",
-            __LINE__, __PRETTY_FUNCTION__);
-    abort();
-  }
+  FIXED_ASSERT(mapper != NULL, "pixel-mapper", __LINE__,
+               "void rgb_matrix::{anonymous}::RegisterPixelMapperInternal("
+               "MapperByName*, rgb_matrix::PixelMapper*)");
   (*registry)[LowerCase(mapper->GetName())] = mapper;
 }
 

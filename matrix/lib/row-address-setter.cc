@@ -1,7 +1,6 @@
 #include "row-address-setter.h"
 
-#include <assert.h>
-
+#include "fixed-assert.h"
 #include "gpio.h"
 #include "hardware-mapping.h"
 
@@ -14,7 +13,9 @@ class DirectRowAddressSetter : public RowAddressSetter {
  public:
   DirectRowAddressSetter(int double_rows, const HardwareMapping& h)
       : row_mask_(0), last_row_(-1) {
-    assert(double_rows <= 32);
+    FIXED_ASSERT(double_rows <= 32, "framebuffer", __LINE__,
+                 "rgb_matrix::internal::{anonymous}::DirectRowAddressSetter::"
+                 "DirectRowAddressSetter(int, const rgb_matrix::internal::HardwareMapping&)");
     row_mask_ |= h.a;
     if (double_rows > 2) row_mask_ |= h.b;
     if (double_rows > 4) row_mask_ |= h.c;
@@ -147,7 +148,9 @@ class SM5266RowAddressSetter : public RowAddressSetter {
         bk_(h.c),
         din_(h.b),
         dck_(h.a) {
-    assert(double_rows <= 32);
+    FIXED_ASSERT(double_rows <= 32, "framebuffer", __LINE__,
+                 "rgb_matrix::internal::{anonymous}::SM5266RowAddressSetter::"
+                 "SM5266RowAddressSetter(int, const rgb_matrix::internal::HardwareMapping&)");
     if (double_rows > 8) row_mask_ |= h.d;
     if (double_rows > 16) row_mask_ |= h.e;
     for (int i = 0; i < double_rows; ++i) {

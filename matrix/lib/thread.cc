@@ -1,6 +1,5 @@
 #include "thread.h"
 
-#include <assert.h>
 #include <errno.h>
 #include <sched.h>
 #include <stdio.h>
@@ -9,6 +8,7 @@
 
 #include "backend/platform.h"
 #include "deadline.h"
+#include "fixed-assert.h"
 
 namespace rgb_matrix {
 namespace {
@@ -43,7 +43,8 @@ void Mutex::Lock() { pthread_mutex_lock(&mutex_); }
 void Mutex::Unlock() { pthread_mutex_unlock(&mutex_); }
 
 void Thread::Start(int priority, uint32_t affinity_mask) {
-  assert(!started_);  // Its message names thread:46; keep it on this line.
+  FIXED_ASSERT(!started_, "thread", 46,
+               "virtual void rgb_matrix::Thread::Start(int, uint32_t)");
   const int create_error =
       pthread_create(&thread_, nullptr, &PthreadCallRun, this);
   if (create_error != 0) {
