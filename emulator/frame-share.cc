@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -31,7 +32,8 @@ struct SharedFrame {
   uint32_t width;
   uint32_t height;
   uint32_t sequence;  // Odd while a frame is written; 0: none yet.
-  uint32_t reserved[3];
+  uint32_t writer_pid;  // So that a viewer can tell an ended program's frame.
+  uint32_t reserved[2];
   uint32_t pixels[];
 };
 
@@ -92,6 +94,7 @@ FrameShareWriter* FrameShareWriter::Create(const char* name, int width,
   frame->width = width;
   frame->height = height;
   frame->version = kVersion;
+  frame->writer_pid = static_cast<uint32_t>(getpid());
   StoreWord(&frame->sequence, 0);
   __atomic_store_n(&frame->magic, kMagic, __ATOMIC_RELEASE);
   return new FrameShareWriter(frame, size, width, height);
@@ -106,6 +109,8 @@ FrameShareWriter::~FrameShareWriter() { munmap(frame_, size_); }
 void FrameShareWriter::Publish(const uint32_t* pixels) {
   const uint32_t sequence = LoadWord(&frame_->sequence);
   StoreWord(&frame_->sequence, sequence + 1);
+  // The publisher, not the creator: a program may fork (--led-daemon).
+  StoreWord(&frame_->writer_pid, static_cast<uint32_t>(getpid()));
   const size_t count = size_t{static_cast<uint32_t>(width_)} * height_;
   for (size_t i = 0; i < count; ++i) StoreWord(&frame_->pixels[i], pixels[i]);
   StoreWord(&frame_->sequence, sequence + 2);
@@ -154,6 +159,14 @@ bool FrameShareReader::Attach() {
   size_ = st.st_size;
   inode_ = st.st_ino;
   return true;
+}
+
+bool FrameShareReader::WriterEnded() const {
+  if (frame_ == nullptr) return false;
+  const pid_t pid = static_cast<pid_t>(LoadWord(&frame_->writer_pid));
+  // Frames of writers that predate the field name no process.
+  if (pid <= 0) return false;
+  return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 bool FrameShareReader::Read(std::vector<uint32_t>* pixels, int* width,

@@ -60,6 +60,10 @@ class FrameShareReader {
   bool Read(std::vector<uint32_t>* pixels, int* width, int* height,
             uint32_t* sequence);
 
+  // True when the process that published the attached frame has gone: what
+  // is shown is the last picture of a program that ended.
+  bool WriterEnded() const;
+
  private:
   FrameShareReader(const FrameShareReader&) = delete;
   FrameShareReader& operator=(const FrameShareReader&) = delete;

@@ -1,15 +1,25 @@
 // The live view's parts: the shared frame between processes, the terminal
 // picture and the status line.
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
 #include "frame-share.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "led-look.h"
+#include "message-tail.h"
+#include "program-runner.h"
+#include "snapshot-path.h"
+#include "support/child-process.h"
 #include "viewer-picture.h"
 #include "viewer-status.h"
 
@@ -61,6 +71,30 @@ TEST_F(FrameShareTest, ReaderSeesWholeFramesOfTheLatestWriter) {
   EXPECT_EQ(got, std::vector<uint32_t>{lone});
   EXPECT_EQ(width, 1);
   EXPECT_EQ(height, 1);
+}
+
+TEST_F(FrameShareTest, TellsTheFrameOfAnEndedProgramFromALiveOne) {
+  std::unique_ptr<FrameShareWriter> writer(
+      FrameShareWriter::Create(name_.c_str(), 1, 1));
+  ASSERT_NE(writer, nullptr);
+  const uint32_t pixel = 0x00ff00;
+  writer->Publish(&pixel);
+  FrameShareReader reader(name_.c_str());
+  std::vector<uint32_t> got;
+  int width, height;
+  uint32_t sequence;
+  ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
+  EXPECT_FALSE(reader.WriterEnded()) << "this process is the writer";
+
+  // The last publisher is what counts, as after a program forks.
+  const test_support::ChildResult child = test_support::RunInChild([&] {
+    writer->Publish(&pixel);
+    return 0;
+  });
+  ASSERT_TRUE(child.exited);
+  ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
+  EXPECT_EQ(got, std::vector<uint32_t>{pixel}) << "the frame stays readable";
+  EXPECT_TRUE(reader.WriterEnded());
 }
 
 TEST_F(FrameShareTest, RefusesUnusableNamesAndSizes) {
@@ -140,6 +174,94 @@ TEST(ViewerStatusTest, BoundsAChattyLine) {
   const std::string flood(10000, 'x');
   status.Feed(flood.data(), flood.size());
   EXPECT_LT(status.text().size(), 200u);
+}
+
+// The program writes far more than a pipe holds while nobody reads: it must
+// finish anyway, as with a viewer suspended in the background.
+TEST(ProgramRunnerTest, AProgramNeverWaitsForAViewerThatStoppedReading) {
+  ProgramRunner program;
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                  const_cast<char*>("head -c 4000000 /dev/zero; "
+                                    "head -c 4000000 /dev/zero >&2; exit 7"),
+                  nullptr};
+  struct timeval before, after;
+  gettimeofday(&before, nullptr);
+  ASSERT_TRUE(program.Start(argv));
+  EXPECT_EQ(program.Wait(), 7);
+  gettimeofday(&after, nullptr);
+  EXPECT_LT(after.tv_sec - before.tv_sec, 20);
+
+  size_t out = 0, err = 0;
+  while (program.Drain([&](const char*, size_t n) { out += n; },
+                       [&](const char*, size_t n) { err += n; })) {
+  }
+  EXPECT_GT(out, 0u) << "what fitted in the pipe is still read";
+  EXPECT_LT(out, 4000000u) << "the rest was dropped, not waited for";
+  EXPECT_GT(err, 0u);
+}
+
+TEST(ProgramRunnerTest, ReportsStatusAsAShellDoes) {
+  struct Case {
+    const char* script;
+    int status;
+  } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -INT $$", 130},
+               {"kill -TERM $$", 143}, {"kill -ABRT $$", 134}};
+  for (const Case& c : cases) {
+    ProgramRunner program;
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>(c.script), nullptr};
+    ASSERT_TRUE(program.Start(argv)) << c.script;
+    EXPECT_EQ(program.Wait(), c.status) << c.script;
+  }
+  ProgramRunner missing;
+  char* argv[] = {const_cast<char*>("/nonexistent/program"), nullptr};
+  EXPECT_FALSE(missing.Start(argv));
+}
+
+TEST(MessageTailTest, KeepsTheLastLinesWithoutControlCharacters) {
+  MessageTail tail;
+  tail.Feed("one\ntwo\nthree\nfo", 16);
+  tail.Feed("ur\x1b[2J\n", 7);
+  EXPECT_THAT(tail.lines(),
+              ::testing::ElementsAre("two", "three", "four [2J"));
+  const std::string chatty(1000, 'x');
+  tail.Feed(chatty.data(), chatty.size());
+  EXPECT_EQ(tail.lines().back().size(), MessageTail::kLineLength);
+}
+
+TEST(SnapshotPathTest, NamedByTimeInTheGivenFolderNeverOverwriting) {
+  char dir[] = "/tmp/viewer-test-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const time_t when = 1798720496;  // 2026-12-31 12:34:56 UTC
+  const std::string first = SnapshotPath(dir, when);
+  EXPECT_EQ(first, std::string(dir) + "/panel-20261231-123456.png");
+  FILE* f = fopen(first.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(SnapshotPath(dir, when),
+            std::string(dir) + "/panel-20261231-123456-2.png");
+  unlink(first.c_str());
+  rmdir(dir);
+}
+
+TEST(LedLookTest, DotsWithDarkGapsAndTheFlatPictureExact) {
+  const uint32_t pixels[2] = {0xff0000, 0x000000};
+  std::vector<uint8_t> flat, led;
+  RenderLook(pixels, 2, 1, 8, Look::kFlat, &flat);
+  ASSERT_EQ(flat.size(), 16u * 8 * 3);
+  EXPECT_EQ(flat[0], 0xff);
+  EXPECT_EQ(flat[8 * 3], 0) << "second LED, dark";
+
+  RenderLook(pixels, 2, 1, 8, Look::kLed, &led);
+  ASSERT_EQ(led.size(), flat.size());
+  auto at = [&](int x, int y, int c) { return led[(y * 16 + x) * 3 + c]; };
+  EXPECT_GT(at(4, 4, 0), 240) << "middle of the lit dot";
+  EXPECT_EQ(at(4, 4, 1), at(4, 4, 2)) << "no colour added";
+  EXPECT_LT(at(0, 0, 0), 16) << "the gap between dots stays dark";
+  EXPECT_GT(at(12, 4, 0), at(8, 0, 0)) << "an unlit dot shows on the board";
+  EXPECT_LT(at(12, 4, 0), 64);
 }
 
 }  // namespace

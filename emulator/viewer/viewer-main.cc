@@ -1,18 +1,24 @@
 // Shows the panel of a program running on the emulated board, live, in this
 // terminal, and saves PNG snapshots of it.
 //
-//   viewer [--frame=NAME] [--fps=N] [--scale=N]
-//          [--snapshot=FILE.png [--wait-ms=N]]
+//   viewer [--frame=NAME] [--fps=N] [--scale=N] [--look=flat|led]
+//          [--snapshot-dir=DIR] [--log=FILE] [-- PROGRAM [ARGS...]]
+//   viewer [--frame=NAME] [--scale=N] [--look=flat|led]
+//          --snapshot=FILE.png [--wait-ms=N] [--allow-ended]
 //
 // Live mode draws the shared frame NAME at a steady N frames per second.
-// When standard input is a pipe, the last line written into it (the demo's
-// refresh-rate display) is shown under the picture, and the view stays up
-// until the pipe closes, so the last frame of the program is seen too.
-// Keys: s saves a snapshot (panel-1.png, panel-2.png, ...); Ctrl-C ends.
+// With a PROGRAM, the viewer starts it on a frame of its own (unless
+// --frame names one), shows its refresh-rate display under the picture and
+// its last messages below that (all of them go to --log), stays up until it
+// ends and exits with its status. Without one, a pipe on standard input
+// feeds the refresh-rate display instead. Keys: s saves a snapshot as
+// DIR/panel-YYYYMMDD-HHMMSS.png (default: the current folder); Ctrl-C ends.
 //
-// Snapshots show every LED as a square of --scale pixels (default 1).
-// With --snapshot the viewer waits for a frame (up to --wait-ms, default
-// 5000), writes it as PNG and exits: 0 on success, 1 otherwise.
+// Snapshots show every LED as a square (--look=flat, the default) or a
+// round dot (--look=led) of --scale pixels (default 1). With --snapshot
+// the viewer waits for a frame (up to --wait-ms, default 5000), writes it
+// and exits: 0 on success, 1 otherwise; the last frame of a program that
+// has ended is refused unless --allow-ended is given.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,11 +36,16 @@
 #include <vector>
 
 #include "frame-share.h"
+#include "led-look.h"
+#include "message-tail.h"
 #include "png-file.h"
+#include "program-runner.h"
+#include "snapshot-path.h"
 #include "viewer-picture.h"
 #include "viewer-status.h"
 
 using rgb_matrix::emulator::FrameShareReader;
+using rgb_matrix::emulator::Look;
 
 namespace {
 volatile sig_atomic_t interrupted = 0;
@@ -43,18 +55,26 @@ void OnInterrupt(int) { interrupted = 1; }
 void OnResize(int) { resized = 1; }
 
 struct Flags {
-  const char* frame = rgb_matrix::emulator::kDefaultFrameName;
+  const char* frame = nullptr;  // Null: the default, or one of our own.
   int fps = 30;
   int scale = 1;
+  Look look = Look::kFlat;
   const char* snapshot = nullptr;
+  const char* snapshot_dir = ".";
+  const char* log = nullptr;
   int wait_ms = 5000;
+  bool allow_ended = false;
+  char** program = nullptr;  // argv of the program to run, or null.
 };
 
 int Usage(const char* program) {
   fprintf(stderr,
           "usage: %s [--frame=NAME] [--fps=1..120] [--scale=1..16] "
-          "[--snapshot=FILE.png [--wait-ms=N]]\n",
-          program);
+          "[--look=flat|led] [--snapshot-dir=DIR] [--log=FILE] "
+          "[-- PROGRAM [ARGS...]]\n"
+          "       %s [--frame=NAME] [--scale=1..16] [--look=flat|led] "
+          "--snapshot=FILE.png [--wait-ms=N] [--allow-ended]\n",
+          program, program);
   return 2;
 }
 
@@ -69,20 +89,43 @@ bool ParseInt(const char* text, int low, int high, int* value) {
   return true;
 }
 
+bool ParseLook(const char* text, Look* look) {
+  if (strcmp(text, "flat") == 0) {
+    *look = Look::kFlat;
+  } else if (strcmp(text, "led") == 0) {
+    *look = Look::kLed;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool ParseFlags(int argc, char* argv[], Flags* flags) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (strncmp(a, "--frame=", 8) == 0) {
+    if (strcmp(a, "--") == 0) {
+      if (i + 1 == argc) return false;
+      flags->program = argv + i + 1;
+      return flags->snapshot == nullptr;
+    } else if (strncmp(a, "--frame=", 8) == 0) {
       flags->frame = a + 8;
       if (!rgb_matrix::emulator::IsValidFrameName(flags->frame)) return false;
     } else if (strncmp(a, "--fps=", 6) == 0) {
       if (!ParseInt(a + 6, 1, 120, &flags->fps)) return false;
     } else if (strncmp(a, "--scale=", 8) == 0) {
       if (!ParseInt(a + 8, 1, 16, &flags->scale)) return false;
+    } else if (strncmp(a, "--look=", 7) == 0) {
+      if (!ParseLook(a + 7, &flags->look)) return false;
     } else if (strncmp(a, "--snapshot=", 11) == 0 && a[11] != '\0') {
       flags->snapshot = a + 11;
+    } else if (strncmp(a, "--snapshot-dir=", 15) == 0 && a[15] != '\0') {
+      flags->snapshot_dir = a + 15;
+    } else if (strncmp(a, "--log=", 6) == 0 && a[6] != '\0') {
+      flags->log = a + 6;
     } else if (strncmp(a, "--wait-ms=", 10) == 0) {
       if (!ParseInt(a + 10, 0, 3600000, &flags->wait_ms)) return false;
+    } else if (strcmp(a, "--allow-ended") == 0) {
+      flags->allow_ended = true;
     } else {
       return false;
     }
@@ -91,36 +134,35 @@ bool ParseFlags(int argc, char* argv[], Flags* flags) {
 }
 
 bool SavePng(const char* path, const std::vector<uint32_t>& pixels, int width,
-             int height, int scale) {
-  const int out_width = width * scale, out_height = height * scale;
-  std::vector<uint8_t> rgb(size_t{3} * out_width * out_height);
-  uint8_t* out = rgb.data();
-  for (int y = 0; y < out_height; ++y) {
-    for (int x = 0; x < out_width; ++x) {
-      const uint32_t p = pixels[size_t{1} * (y / scale) * width + x / scale];
-      *out++ = (p >> 16) & 0xff;
-      *out++ = (p >> 8) & 0xff;
-      *out++ = p & 0xff;
-    }
-  }
-  return rgb_matrix::emulator::WriteRgbPng(path, out_width, out_height,
-                                           rgb.data());
+             int height, const Flags& flags) {
+  std::vector<uint8_t> rgb;
+  rgb_matrix::emulator::RenderLook(pixels.data(), width, height, flags.scale,
+                                   flags.look, &rgb);
+  return rgb_matrix::emulator::WriteRgbPng(path, width * flags.scale,
+                                           height * flags.scale, rgb.data());
 }
 
-int SnapshotOnce(const Flags& flags) {
-  FrameShareReader reader(flags.frame);
+int SnapshotOnce(const Flags& flags, const char* frame) {
+  FrameShareReader reader(frame);
   std::vector<uint32_t> pixels;
   int width, height;
   uint32_t sequence;
   for (int waited = 0;; waited += 10) {
     if (reader.Read(&pixels, &width, &height, &sequence)) break;
     if (waited >= flags.wait_ms || interrupted) {
-      fprintf(stderr, "viewer: no frame published under %s\n", flags.frame);
+      fprintf(stderr, "viewer: no frame published under %s\n", frame);
       return 1;
     }
     usleep(10000);
   }
-  if (!SavePng(flags.snapshot, pixels, width, height, flags.scale)) return 1;
+  if (reader.WriterEnded() && !flags.allow_ended) {
+    fprintf(stderr,
+            "viewer: the program that published %s has ended; its last "
+            "frame is not live (--allow-ended saves it anyway)\n",
+            frame);
+    return 1;
+  }
+  if (!SavePng(flags.snapshot, pixels, width, height, flags)) return 1;
   fprintf(stderr, "viewer: saved %dx%d panel to %s\n", width, height,
           flags.snapshot);
   return 0;
@@ -182,14 +224,17 @@ void TerminalSize(int* columns, int* lines) {
   }
 }
 
-void WriteAll(const std::string& s) {
+void WriteAll(int fd, const char* data, size_t size) {
   size_t done = 0;
-  while (done < s.size()) {
-    const ssize_t n = write(STDOUT_FILENO, s.data() + done, s.size() - done);
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += n;
   }
+}
+void WriteAll(const std::string& s) {
+  WriteAll(STDOUT_FILENO, s.data(), s.size());
 }
 
 void AddNanos(struct timespec* t, long nanos) {
@@ -206,8 +251,12 @@ struct Picture {
   int height = 0;
 };
 
-// The panel, shrunk to leave two lines for the footer, or a note that there
-// is nothing to show yet.
+// Lines under the picture: size and refresh, the messages, the keys.
+constexpr int kFooterLines = 2 + static_cast<int>(
+    rgb_matrix::emulator::MessageTail::kLines);
+
+// The panel, shrunk to leave room for the footer, or a note that there is
+// nothing to show yet.
 void AppendPicture(const Picture& picture, bool have_frame, const char* frame,
                    int* shrink, std::string* screen) {
   if (!have_frame) {
@@ -219,72 +268,120 @@ void AppendPicture(const Picture& picture, bool have_frame, const char* frame,
   int columns, lines;
   TerminalSize(&columns, &lines);
   *shrink = rgb_matrix::emulator::ShrinkToFit(picture.width, picture.height,
-                                              columns, lines - 2);
+                                              columns, lines - kFooterLines);
   rgb_matrix::emulator::RenderHalfBlocks(picture.pixels.data(), picture.width,
                                          picture.height, *shrink, screen);
 }
 
+struct Footer {
+  std::string status;  // The refresh-rate display.
+  rgb_matrix::emulator::MessageTail messages;
+  std::string note;  // What the last key did.
+};
+
 void AppendFooter(const Picture& picture, bool have_frame, int shrink,
-                  const std::string& status, const std::string& note,
-                  const char* state, std::string* screen) {
+                  const Footer& footer, const char* state,
+                  std::string* screen) {
   screen->append("\x1b[K");
   if (have_frame) {
     screen->append(std::to_string(picture.width) + "x" +
                    std::to_string(picture.height) + " LEDs");
     if (shrink > 1) screen->append(", 1:" + std::to_string(shrink));
   }
-  if (!status.empty()) screen->append("  refresh:" + status);
+  if (!footer.status.empty()) screen->append("  refresh:" + footer.status);
+  for (const std::string& line : footer.messages.lines()) {
+    screen->append("\n\x1b[K\x1b[33m" + line + "\x1b[0m");
+  }
   screen->append("\n\x1b[K");
-  if (!note.empty()) screen->append(note + "  ");
+  if (!footer.note.empty()) screen->append(footer.note + "  ");
   screen->append(state);
+  screen->append("\x1b[J");
 }
 
-int Live(const Flags& flags) {
-  const bool status_pipe = !isatty(STDIN_FILENO);
-  bool pipe_open = status_pipe;
-  rgb_matrix::emulator::StatusLine status;
+// Where the refresh-rate display and the messages come from.
+class Sources {
+ public:
+  Sources(rgb_matrix::emulator::ProgramRunner* program, int log_fd)
+      : program_(program),
+        log_fd_(log_fd),
+        stdin_pipe_(program == nullptr && !isatty(STDIN_FILENO)),
+        open_(program != nullptr || stdin_pipe_) {}
+
+  // False once the program (or the pipe) is done.
+  bool Drain(Footer* footer) {
+    if (!open_) return false;
+    if (program_ == nullptr) {
+      open_ = DrainStatus(&status_);
+    } else {
+      open_ = program_->Drain(
+          [this](const char* data, size_t n) { status_.Feed(data, n); },
+          [&](const char* data, size_t n) {
+            footer->messages.Feed(data, n);
+            if (log_fd_ >= 0) WriteAll(log_fd_, data, n);
+          });
+    }
+    footer->status = status_.text();
+    return open_;
+  }
+  // Whether the view waits for a source to close rather than for Ctrl-C.
+  bool follows_a_source() const { return program_ != nullptr || stdin_pipe_; }
+
+ private:
+  rgb_matrix::emulator::ProgramRunner* const program_;
+  const int log_fd_;
+  const bool stdin_pipe_;
+  bool open_;
+  rgb_matrix::emulator::StatusLine status_;
+};
+
+void Live(const Flags& flags, const char* frame, Sources* sources) {
   TerminalKeys keys;
-  FrameShareReader reader(flags.frame);
+  FrameShareReader reader(frame);
   Picture picture;
+  Footer footer;
   uint32_t sequence = 0;
-  int shrink = 1, snapshots = 0;
-  std::string note, screen;
+  int shrink = 1;
+  std::string screen;
 
   WriteAll("\x1b[?25l\x1b[2J");
   const long period_ns = 1000000000L / flags.fps;
   struct timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
-  // After Ctrl-C, the program on the pipe gets a moment to finish, so that
-  // its last (dark) frame is shown; once the pipe closes the view ends.
+  // After Ctrl-C, the program gets a moment to finish, so that its last
+  // (dark) frame is shown; once it is done the view ends.
   const int linger_frames = flags.fps * 2;
   int frames_after_interrupt = 0;
+  bool source_open = true;
 
   for (;;) {
-    if (pipe_open) pipe_open = DrainStatus(&status);
+    if (source_open) source_open = sources->Drain(&footer);
     const bool last =
-        status_pipe
-            ? !pipe_open ||
+        sources->follows_a_source()
+            ? !source_open ||
                   (interrupted && ++frames_after_interrupt > linger_frames)
             : interrupted;
     const bool have_frame = reader.Read(&picture.pixels, &picture.width,
                                         &picture.height, &sequence);
+    const bool ended = have_frame && reader.WriterEnded();
     if (keys.ReadKey() == 's' && have_frame) {
-      const std::string path = "panel-" + std::to_string(++snapshots) + ".png";
-      note = SavePng(path.c_str(), picture.pixels, picture.width,
-                     picture.height, flags.scale)
-                 ? "saved " + path
-                 : "could not save " + path;
+      const std::string path =
+          rgb_matrix::emulator::SnapshotPath(flags.snapshot_dir, time(nullptr));
+      footer.note = SavePng(path.c_str(), picture.pixels, picture.width,
+                            picture.height, flags)
+                        ? "saved " + path
+                        : "could not save " + path;
     }
     if (resized) {
       resized = 0;
       WriteAll("\x1b[2J");
     }
     screen.assign("\x1b[H");
-    AppendPicture(picture, have_frame, flags.frame, &shrink, &screen);
-    AppendFooter(picture, have_frame, shrink, status.text(), note,
+    AppendPicture(picture, have_frame, frame, &shrink, &screen);
+    AppendFooter(picture, have_frame, shrink, footer,
                  last          ? "ended"
                  : interrupted ? "ending..."
-                               : "s: snapshot, Ctrl-C: end",
+                 : ended ? "the program has ended: its last frame (Ctrl-C)"
+                         : "s: snapshot, Ctrl-C: end",
                  &screen);
     WriteAll(screen);
 
@@ -296,7 +393,30 @@ int Live(const Flags& flags) {
     }
   }
   WriteAll("\x1b[0m\x1b[?25h\n");
-  return 0;
+}
+
+// Starts the program on the frame, shows it until it ends, and returns its
+// exit status. The frame is this run's own: it goes when the run ends.
+int RunProgram(const Flags& flags, const char* frame, bool own_frame) {
+  int log_fd = -1;
+  if (flags.log != nullptr) {
+    log_fd = open(flags.log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log_fd < 0) {
+      fprintf(stderr, "viewer: %s: %s\n", flags.log, strerror(errno));
+      return 1;
+    }
+  }
+  setenv("MATRIX_EMULATOR_FRAME", frame, 1);
+  rgb_matrix::emulator::ProgramRunner program;
+  int status = 127;
+  if (program.Start(flags.program)) {
+    Sources sources(&program, log_fd);
+    Live(flags, frame, &sources);
+    status = program.Wait();
+  }
+  if (log_fd >= 0) close(log_fd);
+  if (own_frame) shm_unlink(frame);
+  return status;
 }
 }  // namespace
 
@@ -312,5 +432,18 @@ int main(int argc, char* argv[]) {
   sa.sa_handler = OnResize;
   sigaction(SIGWINCH, &sa, nullptr);
 
-  return flags.snapshot != nullptr ? SnapshotOnce(flags) : Live(flags);
+  // A program run here gets a frame of its own, so that two runs at once
+  // never show or remove each other's panel.
+  const bool own_frame = flags.program != nullptr && flags.frame == nullptr;
+  const std::string frame =
+      flags.frame != nullptr ? flags.frame
+      : own_frame ? "/rgbmatrix-panel-" + std::to_string(getpid())
+                  : rgb_matrix::emulator::kDefaultFrameName;
+  if (flags.snapshot != nullptr) return SnapshotOnce(flags, frame.c_str());
+  if (flags.program != nullptr) {
+    return RunProgram(flags, frame.c_str(), own_frame);
+  }
+  Sources sources(nullptr, -1);
+  Live(flags, frame.c_str(), &sources);
+  return 0;
 }
