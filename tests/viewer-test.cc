@@ -220,10 +220,16 @@ TEST(ProgramRunnerTest, ReportsStatusAsAShellDoes) {
 
 TEST(MessageTailTest, KeepsTheLastLinesWithoutControlCharacters) {
   MessageTail tail;
-  tail.Feed("one\ntwo\nthree\nfo", 16);
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < MessageTail::kLines + 2; ++i) {
+    const std::string line = "line " + std::to_string(i) + "\n";
+    tail.Feed(line.data(), line.size());
+  }
+  tail.Feed("fo", 2);
   tail.Feed("ur\x1b[2J\n", 7);
-  EXPECT_THAT(tail.lines(),
-              ::testing::ElementsAre("two", "three", "four [2J"));
+  ASSERT_EQ(tail.lines().size(), MessageTail::kLines);
+  EXPECT_EQ(tail.lines().front(), "line 3");
+  EXPECT_EQ(tail.lines().back(), "four [2J") << "split writes, one line";
   const std::string chatty(1000, 'x');
   tail.Feed(chatty.data(), chatty.size());
   EXPECT_EQ(tail.lines().back().size(), MessageTail::kLineLength);
