@@ -1,7 +1,7 @@
 // Framebuffer::Deserialize with arbitrary bytes. The first five bytes pick a
 // geometry and a pixel, the rest is the frame. A frame of the wrong length must be refused
 // with the buffer untouched; one of the right length must come back from
-// Serialize byte for byte and survive drawing and copying.
+// Serialize byte for byte and survive drawing (pixels and images) and copying.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -67,6 +67,38 @@ void CheckOnlyPixelChanged(const std::vector<char> &before,
   }
 }
 
+// A packed RGB image from the content, drawn half off the frame around the
+// pixel, with colour settings taken from it too: SetImage must leave the
+// bytes SetPixel leaves over the same foreign content.
+void CheckImageLikePixels(const Geometry &g, const std::vector<char> &content,
+                          PixelDesignatorMap **map) {
+  Framebuffer bulk(g.rows, g.columns, g.parallel, 0, "RGB", false, map);
+  Framebuffer per_pixel(g.rows, g.columns, g.parallel, 0, "RGB", false, map);
+  const uint8_t setting0 = static_cast<uint8_t>(content[0]);
+  const uint8_t setting1 = static_cast<uint8_t>(content[content.size() - 1]);
+  const int x0 = g.x - g.columns / 2, y0 = g.y - g.rows / 2;
+  const int width = g.columns, height = g.rows;
+  const size_t stride = 3 * static_cast<size_t>(width) + setting1 % 4;
+  std::vector<uint8_t> image(stride * height);
+  for (size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<uint8_t>(content[(i * 7) % content.size()]);
+  }
+  for (Framebuffer *f : {&bulk, &per_pixel}) {
+    Check(f->Deserialize(content.data(), content.size()));
+    f->set_luminance_correct(setting0 & 1);
+    f->SetBrightness(1 + (setting0 >> 1) % 100);
+    f->SetPWMBits(1 + setting1 % Framebuffer::kBitPlanes);
+  }
+  bulk.SetImage(x0, y0, image.data(), width, height, stride);
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const uint8_t *p = &image[j * stride + 3 * i];
+      per_pixel.SetPixel(x0 + i, y0 + j, p[0], p[1], p[2]);
+    }
+  }
+  Check(Snapshot(bulk) == Snapshot(per_pixel));
+}
+
 void Fuzz(const Geometry &g, const char *payload, size_t size) {
   PixelDesignatorMap *map = nullptr;
   {
@@ -91,6 +123,7 @@ void Fuzz(const Geometry &g, const char *payload, size_t size) {
     frame.SetPixel(g.x, g.y, 200, 100, 50);
     CheckOnlyPixelChanged(fitted, Snapshot(frame), *map->get(g.x, g.y),
                           g.columns);
+    CheckImageLikePixels(g, fitted, &map);
     Framebuffer copy(g.rows, g.columns, g.parallel, 0, "RGB", false, &map);
     copy.CopyFrom(&frame);
     Check(Snapshot(copy) == Snapshot(frame));

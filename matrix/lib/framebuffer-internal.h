@@ -53,6 +53,11 @@ class PixelDesignatorMap {
   // Union of each colour's lines over all chains, for Fill().
   const PixelDesignator &GetFillColorBits() { return fill_bits_; }
 
+  // True only for the map a frame builds itself, before any mapper: each
+  // row pair of a chain then lies in consecutive words of the same planes.
+  bool unmapped() const { return unmapped_; }
+  void set_unmapped() { unmapped_ = true; }
+
  private:
   PixelDesignatorMap(const PixelDesignatorMap &) = delete;
   PixelDesignatorMap &operator=(const PixelDesignatorMap &) = delete;
@@ -61,6 +66,7 @@ class PixelDesignatorMap {
   const int height_;
   const PixelDesignator fill_bits_;
   PixelDesignator *const buffer_;
+  bool unmapped_ = false;
 };
 
 // The output-enable pulser the scan-out lights each plane with; created once
@@ -103,11 +109,15 @@ class Framebuffer {
   bool SetPWMBits(uint8_t value);
   uint8_t pwmbits() { return pwm_bits_; }
 
-  void set_luminance_correct(bool on) { do_luminance_correct_ = on; }
+  void set_luminance_correct(bool on) {
+    do_luminance_correct_ = on;
+    UpdateColorTable();
+  }
   bool luminance_correct() const { return do_luminance_correct_; }
 
   void SetBrightness(uint8_t b) {
     brightness_ = (b == 0) ? 1 : (b > 100 ? 100 : b);
+    UpdateColorTable();
   }
   uint8_t brightness() { return brightness_; }
 
@@ -143,8 +153,24 @@ class Framebuffer {
   Framebuffer(const Framebuffer &) = delete;
   Framebuffer &operator=(const Framebuffer &) = delete;
 
-  inline void MapColors(uint8_t r, uint8_t g, uint8_t b, uint16_t *red,
-                        uint16_t *green, uint16_t *blue);
+  // color_table_ for the current luminance, brightness and inverse.
+  void UpdateColorTable();
+
+  template <bool kSingleBitLines>
+  void SetPixelAt(const PixelDesignator &d, uint8_t r, uint8_t g, uint8_t b);
+  template <bool kSingleBitLines>
+  void SetImageByPixel(int x, int y, const uint8_t *rgb, int width,
+                       int height, size_t stride);
+  template <bool kSingleBitLines>
+  void SetImageByRowPairs(int x, int y, const uint8_t *rgb, int width,
+                          int height, size_t stride);
+  // `count` words of one row pair from plane 0 at `plane0`; a row absent
+  // from the image has no lines in its designator and its pixels are read
+  // but change nothing.
+  template <bool kSingleBitLines>
+  void WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
+                    const PixelDesignator &top_lines, const uint8_t *bottom,
+                    const PixelDesignator &bottom_lines, int count);
 
   // Word of row pair double_row, plane bit, column.
   gpio_bits_t *ValueAt(int double_row, int column, int bit) {
@@ -160,10 +186,14 @@ class Framebuffer {
   const int columns_;
   const int scan_mode_;
   const bool inverse_color_;
+  // Every colour line is one GPIO (not so on the wirings that drive two).
+  const bool single_bit_lines_;
 
   uint8_t pwm_bits_;
   bool do_luminance_correct_;
   uint8_t brightness_;
+  // The 11-bit intensity of each 8-bit input, inverted when inverse_color_.
+  uint16_t color_table_[256];
 
   const int double_rows_;
   const size_t buffer_size_;

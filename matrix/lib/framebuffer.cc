@@ -58,9 +58,16 @@ PixelDesignator FillColorBits(const HardwareMapping &h, const char *seq) {
   return fill;
 }
 
-// Colour bits vary from pixel to pixel, so branches on them mispredict.
-inline gpio_bits_t AllOnesIfSet(uint16_t value, int bit) {
-  return -static_cast<gpio_bits_t>((value >> bit) & 1);
+// The arithmetic of the pixel writes is cheaper when each colour is on a
+// single line.
+bool ColorLinesAreSingleBits(const HardwareMapping &h) {
+  for (int k = 0; k < kMaxParallelChains; ++k) {
+    const ChainColorLines l = GetChainColorLines(h, k);
+    for (gpio_bits_t line : {l.r1, l.g1, l.b1, l.r2, l.g2, l.b2}) {
+      if ((line & (line - 1)) != 0) return false;
+    }
+  }
+  return true;
 }
 
 #define CONSTRUCTOR_ASSERT(expr)                                                        \
@@ -79,6 +86,8 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
       columns_(columns),
       scan_mode_(scan_mode),
       inverse_color_(inverse_color),
+      single_bit_lines_(hardware_mapping_ != nullptr &&
+                        ColorLinesAreSingleBits(*hardware_mapping_)),
       pwm_bits_(kDefaultBitPlanes),
       do_luminance_correct_(true),
       brightness_(100),
@@ -110,7 +119,9 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
         InitDefaultDesignator(x, y, led_sequence, map->get(x, y));
       }
     }
+    map->set_unmapped();
   }
+  UpdateColorTable();
   Clear();
 }
 
@@ -122,79 +133,19 @@ bool Framebuffer::SetPWMBits(uint8_t value) {
   return true;
 }
 
-inline void Framebuffer::MapColors(uint8_t r, uint8_t g, uint8_t b,
-                                   uint16_t *red, uint16_t *green,
-                                   uint16_t *blue) {
-  if (do_luminance_correct_) {
-    const ColorLookup &lookup = CIE1931LookupTable()[brightness_ - 1];
-    *red = lookup.color[r];
-    *green = lookup.color[g];
-    *blue = lookup.color[b];
-  } else {
-    *red = DirectMapColor(brightness_, r);
-    *green = DirectMapColor(brightness_, g);
-    *blue = DirectMapColor(brightness_, b);
-  }
-  if (inverse_color_) {
-    *red = ~*red;
-    *green = ~*green;
-    *blue = ~*blue;
-  }
-}
-
-void Framebuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
-  if (d == nullptr || d->gpio_word < 0) return;
-  uint16_t red, green, blue;
-  MapColors(r, g, b, &red, &green, &blue);
-
-  // Locals, not members: the word stores below could alias them.
-  const gpio_bits_t r_bit = d->r_bit, g_bit = d->g_bit, b_bit = d->b_bit;
-  const gpio_bits_t keep = d->mask;
-  const size_t stride = columns_;
-  const int min_plane = kBitPlanes - pwm_bits_;
-  gpio_bits_t *word = bitplane_buffer_ + d->gpio_word + min_plane * stride;
-  for (int plane = min_plane; plane < kBitPlanes; ++plane) {
-    const gpio_bits_t color_bits = (r_bit & AllOnesIfSet(red, plane)) |
-                                   (g_bit & AllOnesIfSet(green, plane)) |
-                                   (b_bit & AllOnesIfSet(blue, plane));
-    *word = (*word & keep) | color_bits;
-    word += stride;
-  }
-}
-
-void Framebuffer::SetPixels(int x, int y, int width, int height,
-                            Color *colors) {
-  if (width <= 0 || height <= 0) return;
-  // Clip in 64 bits: x + width may not fit in an int.
-  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
-  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
-  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-    const Color *row = colors + static_cast<size_t>(py - y) * width;
-    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-      const Color &c = row[px - x];
-      SetPixel(static_cast<int>(px), static_cast<int>(py), c.r, c.g, c.b);
-    }
-  }
-}
-
-void Framebuffer::SetImage(int x, int y, const uint8_t *rgb, int width,
-                           int height, size_t stride) {
-  if (width <= 0 || height <= 0) return;
-  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
-  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
-  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-    const uint8_t *row = rgb + static_cast<size_t>(py - y) * stride;
-    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-      const uint8_t *p = row + 3 * static_cast<size_t>(px - x);
-      SetPixel(static_cast<int>(px), static_cast<int>(py), p[0], p[1], p[2]);
-    }
+void Framebuffer::UpdateColorTable() {
+  const uint16_t invert = inverse_color_ ? 0xffff : 0;
+  for (int c = 0; c < 256; ++c) {
+    const uint16_t intensity = do_luminance_correct_
+                                   ? CIEMapColor(brightness_, c)
+                                   : DirectMapColor(brightness_, c);
+    color_table_[c] = intensity ^ invert;
   }
 }
 
 void Framebuffer::Fill(uint8_t r, uint8_t g, uint8_t b) {
-  uint16_t red, green, blue;
-  MapColors(r, g, b, &red, &green, &blue);
+  const uint16_t red = color_table_[r], green = color_table_[g],
+                 blue = color_table_[b];
   const PixelDesignator &fill = (*shared_mapper_)->GetFillColorBits();
 
   for (int plane = kBitPlanes - pwm_bits_; plane < kBitPlanes; ++plane) {

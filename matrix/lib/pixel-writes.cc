@@ -1,0 +1,156 @@
+// Pixels into the bit planes: one at a time, blocks of colours, and whole
+// packed RGB images.
+#include <algorithm>
+
+#include "framebuffer-internal.h"
+#include "graphics.h"
+#include "plane-bits.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+template <bool kSingleBitLines>
+inline void Framebuffer::SetPixelAt(const PixelDesignator &d, uint8_t r,
+                                    uint8_t g, uint8_t b) {
+  using Placed = PlacedIntensity<kSingleBitLines>;
+  // Locals, not members: the word stores could alias them.
+  const gpio_bits_t r_bit = d.r_bit, g_bit = d.g_bit, b_bit = d.b_bit;
+  const uint64_t red = Placed::Place(color_table_[r], r_bit);
+  const uint64_t green = Placed::Place(color_table_[g], g_bit);
+  const uint64_t blue = Placed::Place(color_table_[b], b_bit);
+  WritePlanes(bitplane_buffer_ + d.gpio_word, columns_, kBitPlanes - pwm_bits_,
+              d.mask, [&](auto plane) {
+                return Placed::OfPlane(red, r_bit, plane) |
+                       Placed::OfPlane(green, g_bit, plane) |
+                       Placed::OfPlane(blue, b_bit, plane);
+              });
+}
+
+void Framebuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
+  if (d == nullptr || d->gpio_word < 0) return;
+  if (single_bit_lines_) {
+    SetPixelAt<true>(*d, r, g, b);
+  } else {
+    SetPixelAt<false>(*d, r, g, b);
+  }
+}
+
+void Framebuffer::SetPixels(int x, int y, int width, int height,
+                            Color *colors) {
+  if (width <= 0 || height <= 0) return;
+  // Clip in 64 bits: x + width may not fit in an int.
+  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
+  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
+  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
+    const Color *row = colors + static_cast<size_t>(py - y) * width;
+    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
+      const Color &c = row[px - x];
+      SetPixel(static_cast<int>(px), static_cast<int>(py), c.r, c.g, c.b);
+    }
+  }
+}
+
+template <bool kSingleBitLines>
+void Framebuffer::SetImageByPixel(int x, int y, const uint8_t *rgb, int width,
+                                  int height, size_t stride) {
+  PixelDesignatorMap *const map = *shared_mapper_;
+  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, map->width());
+  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, map->height());
+  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
+    const uint8_t *row = rgb + static_cast<size_t>(py - y) * stride;
+    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
+      const PixelDesignator *d =
+          map->get(static_cast<int>(px), static_cast<int>(py));
+      if (d->gpio_word < 0) continue;
+      const uint8_t *p = row + 3 * static_cast<size_t>(px - x);
+      SetPixelAt<kSingleBitLines>(*d, p[0], p[1], p[2]);
+    }
+  }
+}
+
+template <bool kSingleBitLines>
+void Framebuffer::WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
+                               const PixelDesignator &top_lines,
+                               const uint8_t *bottom,
+                               const PixelDesignator &bottom_lines,
+                               int count) {
+  using Placed = PlacedIntensity<kSingleBitLines>;
+  const gpio_bits_t r1 = top_lines.r_bit, g1 = top_lines.g_bit,
+                    b1 = top_lines.b_bit;
+  const gpio_bits_t r2 = bottom_lines.r_bit, g2 = bottom_lines.g_bit,
+                    b2 = bottom_lines.b_bit;
+  const gpio_bits_t keep = top_lines.mask & bottom_lines.mask;
+  const size_t plane_words = columns_;
+  const int min_plane = kBitPlanes - pwm_bits_;
+  const uint16_t *const table = color_table_;
+  for (int i = 0; i < count; ++i, top += 3, bottom += 3) {
+    const uint64_t red1 = Placed::Place(table[top[0]], r1);
+    const uint64_t green1 = Placed::Place(table[top[1]], g1);
+    const uint64_t blue1 = Placed::Place(table[top[2]], b1);
+    const uint64_t red2 = Placed::Place(table[bottom[0]], r2);
+    const uint64_t green2 = Placed::Place(table[bottom[1]], g2);
+    const uint64_t blue2 = Placed::Place(table[bottom[2]], b2);
+    WritePlanes(plane0 + i, plane_words, min_plane, keep, [&](auto plane) {
+      return Placed::OfPlane(red1, r1, plane) |
+             Placed::OfPlane(green1, g1, plane) |
+             Placed::OfPlane(blue1, b1, plane) |
+             Placed::OfPlane(red2, r2, plane) |
+             Placed::OfPlane(green2, g2, plane) |
+             Placed::OfPlane(blue2, b2, plane);
+    });
+  }
+}
+
+template <bool kSingleBitLines>
+void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t *rgb,
+                                     int width, int height, size_t stride) {
+  PixelDesignatorMap *const map = *shared_mapper_;
+  const int x_begin = std::max(x, 0);
+  const int y_begin = std::max(y, 0);
+  const int x_end =
+      static_cast<int>(std::min<int64_t>(int64_t{x} + width, map->width()));
+  const int y_end =
+      static_cast<int>(std::min<int64_t>(int64_t{y} + height, map->height()));
+  if (x_begin >= x_end || y_begin >= y_end) return;
+  const int count = x_end - x_begin;
+  const PixelDesignator no_lines;  // Keeps every bit of the word.
+  const auto image_row = [&](int py) {
+    return rgb + static_cast<size_t>(py - y) * stride +
+           3 * static_cast<size_t>(x_begin - x);
+  };
+  for (int chain_top = 0; chain_top < map->height(); chain_top += rows_) {
+    for (int row = 0; row < double_rows_; ++row) {
+      const int y_top = chain_top + row, y_bottom = y_top + double_rows_;
+      const bool has_top = y_top >= y_begin && y_top < y_end;
+      const bool has_bottom = y_bottom >= y_begin && y_bottom < y_end;
+      if (!has_top && !has_bottom) continue;
+      const uint8_t *top = image_row(has_top ? y_top : y_bottom);
+      const uint8_t *bottom = image_row(has_bottom ? y_bottom : y_top);
+      const PixelDesignator &top_d = *map->get(x_begin, y_top);
+      WriteRowPair<kSingleBitLines>(
+          bitplane_buffer_ + top_d.gpio_word, top, has_top ? top_d : no_lines,
+          bottom, has_bottom ? *map->get(x_begin, y_bottom) : no_lines, count);
+    }
+  }
+}
+
+void Framebuffer::SetImage(int x, int y, const uint8_t *rgb, int width,
+                           int height, size_t stride) {
+  if (width <= 0 || height <= 0 || rgb == nullptr) return;
+  const bool row_pairs = (*shared_mapper_)->unmapped();
+  if (single_bit_lines_) {
+    if (row_pairs) {
+      SetImageByRowPairs<true>(x, y, rgb, width, height, stride);
+    } else {
+      SetImageByPixel<true>(x, y, rgb, width, height, stride);
+    }
+  } else if (row_pairs) {
+    SetImageByRowPairs<false>(x, y, rgb, width, height, stride);
+  } else {
+    SetImageByPixel<false>(x, y, rgb, width, height, stride);
+  }
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix
