@@ -214,7 +214,10 @@ TEST(SquareRoamTest, StartsRedAtTenTenAndEndsDarkSoonAfterSigint) {
   const int64_t interrupted = NowMs();
   run.Signal(SIGINT);
   ASSERT_TRUE(run.Wait(2000));
-  EXPECT_LT(NowMs() - interrupted, 500);
+  // It looks for the signal every 100 ms, then clears and stops the
+  // refresh: well under a second even under ThreadSanitizer on a loaded
+  // host (measured up to 0.55 s), far from the two seconds of a hop.
+  EXPECT_LT(NowMs() - interrupted, 1000);
   EXPECT_TRUE(run.exited(0)) << run.err();
   EXPECT_TRUE(run.AwaitFrame(0, Dark));
 }
