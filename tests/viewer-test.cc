@@ -218,6 +218,84 @@ TEST(ProgramRunnerTest, ReportsStatusAsAShellDoes) {
   EXPECT_FALSE(missing.Start(argv));
 }
 
+std::string ViewerPath() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string dir(self, n > 0 ? n : 0);
+  dir.resize(dir.rfind('/'));
+  return dir.substr(0, dir.rfind('/')) + "/emulator/viewer/viewer";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "r")) {
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    fclose(f);
+  }
+  return text;
+}
+
+// Two runs at once, as in two terminals: each program gets a frame of its
+// own, and the run that ends first removes only its own.
+TEST(ViewerRunTest, TwoRunsAtOnceKeepToTheirOwnFrames) {
+  // The program makes the frame object, as a matrix program would, and
+  // says its name; the longer run checks that the other run left it alone.
+  const char* script =
+      "f=/dev/shm/${MATRIX_EMULATOR_FRAME#/}; : > $f; echo $MATRIX_EMULATOR_FRAME >&2; "
+      "sleep $0; test -e $f || exit 9; exit 5";
+  const std::string viewer = ViewerPath();
+  if (access(viewer.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "no viewer in this build (no libpng for the target)";
+  }
+  char dir[] = "/tmp/viewer-run-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  ProgramRunner runs[2];
+  std::string logs[2];
+  const char* sleeps[2] = {"0.2", "1.5"};
+  for (int i = 0; i < 2; ++i) {
+    logs[i] = std::string(dir) + "/log" + std::to_string(i);
+    const std::string log_flag = "--log=" + logs[i];
+    // No controlling terminal: the viewer must not take this one's keys.
+    char* argv[] = {const_cast<char*>("setsid"),
+                    const_cast<char*>(viewer.c_str()),
+                    const_cast<char*>(log_flag.c_str()),
+                    const_cast<char*>("--"),
+                    const_cast<char*>("sh"),
+                    const_cast<char*>("-c"),
+                    const_cast<char*>(script),
+                    const_cast<char*>(sleeps[i]),
+                    nullptr};
+    ASSERT_TRUE(runs[i].Start(argv));
+  }
+  auto drain = [](ProgramRunner* run) {
+    while (run->Drain([](const char*, size_t) {}, [](const char*, size_t) {})) {
+      usleep(10000);
+    }
+  };
+  drain(&runs[0]);
+  EXPECT_EQ(runs[0].Wait(), 5) << "the viewer exits with the program's status";
+  std::string names[2] = {ReadFile(logs[0]), ""};
+  ASSERT_FALSE(names[0].empty());
+  names[0].pop_back();
+  EXPECT_NE(access(("/dev/shm" + names[0]).c_str(), F_OK), 0)
+      << "its own frame went with the run";
+
+  drain(&runs[1]);
+  EXPECT_EQ(runs[1].Wait(), 5) << "the other run's frame stayed";
+  names[1] = ReadFile(logs[1]);
+  ASSERT_FALSE(names[1].empty());
+  names[1].pop_back();
+  EXPECT_NE(names[0], names[1]);
+  for (const std::string& name : names) {
+    EXPECT_EQ(name.rfind("/rgbmatrix-panel-", 0), 0u) << name;
+    EXPECT_TRUE(IsValidFrameName(name.c_str())) << name;
+  }
+  for (const std::string& log : logs) unlink(log.c_str());
+  rmdir(dir);
+}
+
 TEST(MessageTailTest, KeepsTheLastLinesWithoutControlCharacters) {
   MessageTail tail;
   std::vector<std::string> expected;
