@@ -8,6 +8,7 @@
 using rgb_matrix::RGBMatrix;
 
 int main(int argc, char* argv[]) {
+  square_demo::ExitOnVersionFlag("square_hold", argc, argv);
   RGBMatrix::Options options = square_demo::PanelOptions();
   RGBMatrix* matrix =
       RGBMatrix::CreateFromFlags(&argc, &argv, &options, nullptr, true);

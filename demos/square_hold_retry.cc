@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
   signal(SIGTERM, InterruptHandler);
   signal(SIGINT, InterruptHandler);
 
+  square_demo::ExitOnVersionFlag("square_hold_retry", argc, argv);
   RGBMatrix::Options options = square_demo::PanelOptions();
   RGBMatrix* matrix = nullptr;
   for (int attempt = 1; attempt <= kAttempts && matrix == nullptr; ++attempt) {

@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
   signal(SIGINT, InterruptHandler);
   srand(time(NULL));
 
+  square_demo::ExitOnVersionFlag("square_roam", argc, argv);
   RGBMatrix::Options options = square_demo::PanelOptions();
   RGBMatrix* matrix =
       RGBMatrix::CreateFromFlags(&argc, &argv, &options, nullptr, true);

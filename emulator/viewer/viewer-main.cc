@@ -5,6 +5,7 @@
 //          [--snapshot-dir=DIR] [--log=FILE] [-- PROGRAM [ARGS...]]
 //   viewer [--frame=NAME] [--scale=N] [--look=flat|led]
 //          --snapshot=FILE.png [--wait-ms=N] [--allow-ended]
+//   viewer --version
 //
 // Live mode draws the shared frame NAME at a steady N frames per second.
 // With a PROGRAM, the viewer starts it on a frame of its own (unless
@@ -37,6 +38,7 @@
 
 #include "frame-share.h"
 #include "led-look.h"
+#include "led-matrix.h"
 #include "message-tail.h"
 #include "png-file.h"
 #include "program-runner.h"
@@ -421,6 +423,10 @@ int RunProgram(const Flags& flags, const char* frame, bool own_frame) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("viewer (rgbmatrix) %s\n", rgb_matrix::LibraryVersion());
+    return 0;
+  }
   Flags flags;
   if (!ParseFlags(argc, argv, &flags)) return Usage(argv[0]);
 

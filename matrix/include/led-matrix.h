@@ -14,6 +14,9 @@
 
 namespace rgb_matrix {
 
+// The version of the library this program runs with, "MAJOR.MINOR.PATCH".
+const char *LibraryVersion();
+
 class FrameCanvas;
 class PixelMapper;
 struct RuntimeOptions;

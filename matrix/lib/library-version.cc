@@ -1,0 +1,7 @@
+#include "led-matrix.h"
+
+namespace rgb_matrix {
+
+const char *LibraryVersion() { return MATRIX_VERSION; }
+
+}  // namespace rgb_matrix
