@@ -53,8 +53,9 @@ const char* CreationRefusesForeignBoard(const Board&) {
   const std::string said = CaptureStderr(
       [&] { matrix = rgb_matrix::RGBMatrix::CreateFromFlags(&argc, &argv, nullptr, nullptr, true); });
   if (matrix != nullptr) return "CreateFromFlags gave a matrix";
-  if (CountLines(said, "not a Raspberry Pi") != 1 ||
-      said.find("Must run as root to be able to access /dev/mem\n") == std::string::npos) {
+  // Privileges are not what is missing here.
+  if (CountLines(said, "not a Raspberry Pi") != 1 || CountLines(said, "root") != 0 ||
+      CountLines(said, "sudo") != 0) {
     return Fail("unexpected messages: %s", said.c_str());
   }
   return nullptr;

@@ -6,6 +6,7 @@
 #include "backend/emulated/emulated-board.h"
 #include "board-model.h"
 #include "gpio.h"
+#include "led-matrix.h"
 #include "register-mapping.h"
 
 namespace rgb_matrix {
@@ -101,33 +102,103 @@ TEST(BoardDetectionTest, FallsBackToDeviceTreeThenToPi3) {
   }
 }
 
+// Real texts of each Pi generation and kernel era, and of machines that are
+// not a Pi. The device tree decides when there is one; /proc/cpuinfo only
+// without it.
 TEST(BoardCheckTest, OnlyKnownBroadcomSocsOrRaspberryPisMayBeMapped) {
+  const std::string kAbsent = "(absent)";
+  const std::string kPi1Cpuinfo =
+      "processor\t: 0\nmodel name\t: ARMv6-compatible processor rev 7 (v6l)\n"
+      "BogoMIPS\t: 697.95\nFeatures\t: half thumb fastmult vfp edsp java tls \n"
+      "CPU implementer\t: 0x41\nCPU architecture: 7\nCPU part\t: 0xb76\n\n"
+      "Hardware\t: BCM2708\nRevision\t: 000e\nSerial\t\t: 00000000b8e8d6c2\n";
+  const std::string kX86Cpuinfo =
+      "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
+      "model name\t: Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz\nmicrocode\t: 0x2006e05\n"
+      "flags\t\t: fpu vme de pse tsc msr pae mce\n\n";
+  const std::string kArm64ServerCpuinfo =
+      "processor\t: 0\nBogoMIPS\t: 50.00\nFeatures\t: fp asimd evtstrm aes pmull sha1\n"
+      "CPU implementer\t: 0x41\nCPU architecture: 8\nCPU variant\t: 0x3\n"
+      "CPU part\t: 0xd0c\nCPU revision\t: 1\n\n";
+  const std::string kPi5Cpuinfo =
+      "processor\t: 0\nBogoMIPS\t: 108.00\nFeatures\t: fp asimd evtstrm aes pmull\n"
+      "CPU part\t: 0xd0b\n\nRevision\t: d04170\nSerial\t\t: 5a1e9b2c47d0e3f1\n"
+      "Model\t\t: Raspberry Pi 5 Model B Rev 1.0\n";
   const struct {
-    std::string compatible;  // null-separated, as the kernel gives it
+    const char *situation;
+    std::string compatible;  // NUL-separated, as the kernel gives it
+    std::string cpuinfo;
     bool accepted;
   } kCases[] = {
-      {std::string("raspberrypi,3-model-b\0brcm,bcm2837\0", 35), true},
-      {std::string("raspberrypi,4-model-b\0brcm,bcm2711\0", 35), true},
-      {std::string("raspberrypi,model-b\0brcm,bcm2835\0", 33), true},
-      {std::string("raspberrypi,2-model-b\0brcm,bcm2836\0", 35), true},
-      {std::string("raspberrypi,model-zero\0", 23), true},
-      {std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35), false},
-      {std::string("qcom,apq8016-sbc\0qcom,apq8016\0", 30), false},
-      {std::string("linux,dummy-virt\0", 17), false},
-      {std::string("brcm,bcm28370", 13), false},
-      {std::string(""), false},
+      {"Pi 3, current kernel", std::string("raspberrypi,3-model-b\0brcm,bcm2837\0", 35),
+       kAbsent, true},
+      {"Pi 4", std::string("raspberrypi,4-model-b\0brcm,bcm2711\0", 35), kAbsent, true},
+      {"Pi 400", std::string("raspberrypi,400\0brcm,bcm2711\0", 29), kAbsent, true},
+      {"CM4", std::string("raspberrypi,4-compute-module\0brcm,bcm2711\0", 42), kAbsent, true},
+      {"Pi 1", std::string("raspberrypi,model-b\0brcm,bcm2835\0", 33), kAbsent, true},
+      {"Pi 2", std::string("raspberrypi,2-model-b\0brcm,bcm2836\0", 35), kAbsent, true},
+      {"Zero 2 W", std::string("raspberrypi,model-zero-2-w\0brcm,bcm2837\0", 40), kAbsent,
+       true},
+      {"a Pi by board name only", std::string("raspberrypi,model-zero\0", 23), kAbsent, true},
+      {"Pi 1, 4.1 kernel", std::string("brcm,bcm2708\0", 13), kAbsent, true},
+      {"Pi 2, 4.1 kernel", std::string("brcm,bcm2709\0", 13), kAbsent, true},
+      {"Pi 3, 4.4 kernel", std::string("brcm,bcm2710\0brcm,bcm2709\0", 26), kAbsent, true},
+      {"Pi 3, legacy name beside the board",
+       std::string("raspberrypi,3-model-b\0brcm,bcm2710\0", 35), kAbsent, true},
+      {"Pi 5", std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35), kAbsent, false},
+      {"CM5", std::string("raspberrypi,5-compute-module\0brcm,bcm2712\0", 42), kAbsent, false},
+      {"BCM2712 alone", std::string("brcm,bcm2712\0", 13), kAbsent, false},
+      {"arm64 board", std::string("qcom,apq8016-sbc\0qcom,apq8016\0", 30), kAbsent, false},
+      {"virtual machine", std::string("linux,dummy-virt\0", 17), kAbsent, false},
+      {"near miss", std::string("brcm,bcm28370", 13), kAbsent, false},
+      {"empty device tree", std::string(""), kAbsent, false},
+      {"device tree decides over cpuinfo", std::string("linux,dummy-virt\0", 17),
+       kPi1Cpuinfo, false},
+      {"Pi 1, kernel without device tree", kAbsent, kPi1Cpuinfo, true},
+      {"Pi 2, 3.18 kernel", kAbsent, "processor\t: 0\n\nHardware\t: BCM2709\nRevision\t: a01041\n",
+       true},
+      {"Pi 3, 32-bit kernel", kAbsent, "Hardware\t: BCM2835\nRevision\t: a02082\n", true},
+      {"Pi 3, BCM2710", kAbsent, "Hardware\t: BCM2710\nRevision\t: a22082\n", true},
+      {"Pi 4, 32-bit kernel", kAbsent, "Hardware\t: BCM2711\nRevision\t: c03111\n", true},
+      {"Pi 2, BCM2836", kAbsent, "Hardware\t: BCM2836\nRevision\t: a21041\n", true},
+      {"Pi 3, BCM2837", kAbsent, "Hardware\t: BCM2837\nRevision\t: a32082\n", true},
+      {"Pi 5, no device tree", kAbsent, kPi5Cpuinfo, false},
+      {"BCM2712 hardware line", kAbsent, "Hardware\t: BCM2712\nRevision\t: d04170\n", false},
+      {"x86 host", kAbsent, kX86Cpuinfo, false},
+      {"arm64 server", kAbsent, kArm64ServerCpuinfo, false},
+      {"other ARM board", kAbsent, "Hardware\t: Allwinner sun8i Family\nRevision\t: 0000\n",
+       false},
+      {"Broadcom without revision", kAbsent, "Hardware\t: BCM2835\nSerial\t\t: 0000\n", false},
+      {"near miss in cpuinfo", kAbsent, "Hardware\t: BCM27080\nRevision\t: 000e\n", false},
+      {"value without colon", kAbsent, "Hardware BCM2835\nRevision\t: 000e\n", false},
+      {"neither file", kAbsent, kAbsent, false},
   };
   for (const auto &c : kCases) {
-    SCOPED_TRACE(c.compatible);
+    SCOPED_TRACE(c.situation);
     BoardDescription board = DescribePi(0xa02082);
-    board.files[kCompatible].content = c.compatible;
+    if (c.compatible == kAbsent) {
+      board.RemoveFile(kCompatible);
+    } else {
+      board.files[kCompatible].content = c.compatible;
+    }
+    if (c.cpuinfo == kAbsent) {
+      board.RemoveFile(kCpuinfo);
+    } else {
+      board.files[kCpuinfo].content = c.cpuinfo;
+    }
     EmulatedBoard::Configure(board);
     EXPECT_EQ(c.accepted, internal::RunsOnKnownRaspberryPi());
   }
+}
+
+// Off a Pi no privilege helps: the refusal is all that is said.
+TEST(BoardCheckTest, CreationOffAPiSaysOnlyThatItIsNotAPi) {
   BoardDescription board = DescribePi(0xa02082);
-  board.RemoveFile(kCompatible);
+  board.files[kCompatible].content = std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35);
   EmulatedBoard::Configure(board);
-  EXPECT_FALSE(internal::RunsOnKnownRaspberryPi());
+  RGBMatrix::Options options;
+  EXPECT_EXIT(exit(RGBMatrix::CreateFromOptions(options, RuntimeOptions()) ? 1 : 0),
+              ::testing::ExitedWithCode(0), "^Not a Raspberry Pi: [^\n]*\n$");
 }
 
 }  // namespace

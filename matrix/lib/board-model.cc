@@ -1,5 +1,6 @@
 #include "board-model.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -47,6 +48,53 @@ uint32_t ReadRevisionFromDeviceTree() {
   return read_be32(bytes);
 }
 
+// The SoCs whose GPIO, timer, PWM and clock blocks sit where PeripheralBase()
+// says, by their current names and those older Pi kernels use for the same
+// chips (bcm2708 = BCM2835, bcm2709 = BCM2836, bcm2710 = BCM2837), in lower
+// case. Not the BCM2712: its GPIO is behind the RP1 chip.
+bool IsKnownSoc(const char *name) {
+  static const char *const kKnownSocs[] = {"bcm2835", "bcm2836", "bcm2837", "bcm2711",
+                                           "bcm2708", "bcm2709", "bcm2710"};
+  for (const char *soc : kKnownSocs) {
+    if (strcmp(name, soc) == 0) return true;
+  }
+  return false;
+}
+
+// The value of the first line of `text` that starts with `tag` followed by
+// blanks and a colon, up to the end of its line; false when there is none.
+bool CpuinfoValue(const char *text, const char *tag, char *value, size_t size) {
+  const size_t tag_length = strlen(tag);
+  for (const char *line = text; *line != '\0'; line = strchrnul(line, '\n')) {
+    if (*line == '\n') ++line;
+    if (strncmp(line, tag, tag_length) != 0) continue;
+    const char *p = line + tag_length;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p != ':') continue;
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    const size_t length = strcspn(p, " \t\n");
+    if (length >= size) return false;
+    memcpy(value, p, length);
+    value[length] = '\0';
+    return true;
+  }
+  return false;
+}
+
+// Kernels without a device tree show a Pi by its Hardware and Revision lines.
+bool CpuinfoShowsKnownPi() {
+  char cpuinfo[8192];
+  if (ReadTextFileToBuffer(cpuinfo, sizeof(cpuinfo), "/proc/cpuinfo") < 0) return false;
+  char hardware[16], revision[16];
+  if (!CpuinfoValue(cpuinfo, "Hardware", hardware, sizeof(hardware)) ||
+      !CpuinfoValue(cpuinfo, "Revision", revision, sizeof(revision))) {
+    return false;
+  }
+  for (char &c : hardware) c = tolower(static_cast<unsigned char>(c));
+  return IsKnownSoc(hardware);
+}
+
 }  // namespace
 
 RaspberryPiModel DetermineRaspberryModel() {
@@ -76,17 +124,14 @@ RaspberryPiModel GetPiModel() {
 }
 
 bool RunsOnKnownRaspberryPi() {
-  static const char *const kKnownSocs[] = {"brcm,bcm2835", "brcm,bcm2836",
-                                           "brcm,bcm2837", "brcm,bcm2711"};
   char list[1024];  // NUL-separated names, most specific first
   const int length = ReadTextFileToBuffer(list, sizeof(list), kDeviceTreeCompatible);
+  if (length < 0) return CpuinfoShowsKnownPi();
   bool raspberry_pi = false;
   bool other_soc = false;
   for (int i = 0; i < length; i += strlen(list + i) + 1) {
     const char *name = list + i;
-    for (const char *soc : kKnownSocs) {
-      if (strcmp(name, soc) == 0) return true;
-    }
+    if (StartsWith(name, "brcm,") && IsKnownSoc(name + strlen("brcm,"))) return true;
     raspberry_pi |= StartsWith(name, "raspberrypi,");
     other_soc |= StartsWith(name, "brcm,bcm");
   }

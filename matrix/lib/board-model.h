@@ -13,8 +13,10 @@ RaspberryPiModel GetPiModel();
 RaspberryPiModel DetermineRaspberryModel();
 
 // Whether the device tree names a SoC whose peripherals we know (BCM2835,
-// BCM2836, BCM2837, BCM2711) or a Raspberry Pi with none of the others:
-// what must hold before physical memory may be mapped.
+// BCM2836, BCM2837, BCM2711, also by their older names BCM2708/9/10) or a
+// Raspberry Pi with none of the others; without a device tree, whether
+// /proc/cpuinfo shows such a SoC and a board revision. What must hold before
+// physical memory may be mapped.
 bool RunsOnKnownRaspberryPi();
 
 }  // namespace internal

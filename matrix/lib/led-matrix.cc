@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "board-model.h"
 #include "configured-panel-hook.h"
 #include "drop-privileges.h"
 #include "fixed-assert.h"
@@ -224,9 +225,12 @@ RGBMatrix* RGBMatrix::CreateFromOptions(const Options& options,
 
   static GPIO io;  // One per process; never freed.
   if (runtime_options.do_gpio_init && !io.Init(runtime_options.gpio_slowdown)) {
-    fprintf(stderr,
-            "Must run as root to be able to access /dev/mem\n"
-            "Prepend 'sudo' to the command\n");
+    // Off a Pi, Init said so, and no privilege would help.
+    if (internal::RunsOnKnownRaspberryPi()) {
+      fprintf(stderr,
+              "Must run as root to be able to access /dev/mem\n"
+              "Prepend 'sudo' to the command\n");
+    }
     return nullptr;
   }
 

@@ -61,8 +61,8 @@ bool mmap_all_bcm_registers_once() {
   if (s_GPIO_registers != nullptr) return true;
   // /dev/mem elsewhere is that machine's own memory: never write patterns there.
   if (!RunsOnKnownRaspberryPi()) {
-    fprintf(stderr, "Not a Raspberry Pi: no BCM2835-family or BCM2711 SoC in the "
-                    "device tree, so no registers are mapped.\n");
+    fprintf(stderr, "Not a Raspberry Pi: neither the device tree nor /proc/cpuinfo "
+                    "shows a BCM2835-family or BCM2711 SoC, so no registers are mapped.\n");
     return false;
   }
   s_GPIO_registers = MapBlock(RegisterBlock::kGpio);
