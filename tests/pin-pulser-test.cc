@@ -185,6 +185,30 @@ TEST_F(HardwarePulserTest, PulsesAreSentAsRangeAndFifoWords) {
   EXPECT_EQ(1u << 18, EmulatedBoard::Levels() & (1u << 18));  // inactive: high
 }
 
+// The divider is the same on every board; the tick is PLLD's: 500 MHz on
+// the BCM2835/6/7, 750 MHz on the Pi 4's BCM2711, where pulses come out
+// two thirds as long.
+TEST_F(HardwarePulserTest, PulseLengthsFollowTheSocsPlld) {
+  const struct {
+    uint32_t revision;
+    double plld_mhz;
+  } kBoards[] = {{0x0010, 500},   {0xa01041, 500}, {0xa02082, 500},
+                 {0xc03111, 750}, {0xc03130, 750}, {0xa03140, 750}};
+  for (const auto &board : kBoards) {
+    SCOPED_TRACE(::testing::Message() << std::hex << board.revision);
+    EmulatedBoard::Configure(QuietBoard(board.revision));
+    ASSERT_TRUE(io_.Init(1));
+    std::unique_ptr<PinPulser> pulser(Create(1u << 18, {130, 1040}));
+    EXPECT_EQ(ClockWrite(kCM_PWMDIV, 0x5A000000 + (32 << 12)), creation_[4]);
+    pulser->SendPulse(1);  // 8 words of 2 ticks
+    pulser->WaitPulseFinished();
+    ASSERT_EQ(1u, trace_.pwm_lows().size());
+    const double ticks_ns = 16 * 32 * 1000 / board.plld_mhz;
+    const test::PwmLow low = trace_.pwm_lows()[0];
+    EXPECT_NEAR(ticks_ns, double(low.end_ns - low.start_ns), 8.0);  // 1 ns per word
+  }
+}
+
 TEST_F(HardwarePulserTest, OnlyPulsesLongerThanTheJitterLetTheWaiterSleep) {
   BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
   board.sleep_overshoot_ns = 1000000;  // a sleep would show

@@ -60,7 +60,6 @@ constexpr uint32_t kCM_KILL = 1 << 5;
 constexpr uint32_t kCM_BUSY = 1 << 7;
 constexpr uint32_t kCM_DIVI_SHIFT = 12;
 constexpr uint32_t kCM_DIVI_MASK = 0xFFF;
-constexpr uint32_t kPlldHz = 500000000;
 
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -21,15 +21,17 @@ struct SocFacts {
   const char *compatible;
   int cores;
   uint32_t write_ns, read_ns;
+  uint32_t plld_mhz;
 };
 
-// By the processor field of a new-style revision code.
+// By the processor field of a new-style revision code. The BCM2712 has no
+// PWM at the BCM2835 offsets (it sits behind the RP1).
 const SocFacts kSocs[] = {
-    {"brcm,bcm2835", 1, 40, 100},
-    {"brcm,bcm2836", 4, 25, 60},
-    {"brcm,bcm2837", 4, 15, 40},
-    {"brcm,bcm2711", 4, 10, 30},
-    {"brcm,bcm2712", 4, 5, 20},
+    {"brcm,bcm2835", 1, 40, 100, 500},
+    {"brcm,bcm2836", 4, 25, 60, 500},
+    {"brcm,bcm2837", 4, 15, 40, 500},
+    {"brcm,bcm2711", 4, 10, 30, 750},
+    {"brcm,bcm2712", 4, 5, 20, 0},
 };
 
 int ProcessorOf(uint32_t revision) {
@@ -74,6 +76,7 @@ BoardDescription DescribePi(uint32_t revision) {
   d.register_write_ns = soc.write_ns;
   d.register_read_ns = soc.read_ns;
   d.sleep_overshoot_ns = 10000;
+  d.plld_mhz = soc.plld_mhz;
   d.files[kCpuinfo].content = Cpuinfo(revision, soc.cores);
   const char be[4] = {char(revision >> 24), char(revision >> 16), char(revision >> 8),
                       char(revision)};

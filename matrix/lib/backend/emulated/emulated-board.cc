@@ -37,6 +37,7 @@ struct Costs {
   uint32_t write_ns = 15;
   uint32_t read_ns = 40;
   bool paced = true;
+  uint32_t plld_mhz = 500;
 };
 Costs sCosts;
 
@@ -176,12 +177,13 @@ uint32_t GpioRead(uint32_t offset, uint64_t now) {
 
 bool ClockRunning() {
   return (sPwm.cm_ctl & kCM_ENAB) && (sPwm.cm_ctl & kCM_SRC_MASK) == kCM_SRC_PLLD &&
-         ((sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK) != 0;
+         ((sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK) != 0 && sCosts.plld_mhz != 0;
 }
 
-uint64_t TickNs() {
+// Whole, not per tick: at 750 MHz a tick is no whole number of nanoseconds.
+uint64_t TicksNs(uint64_t ticks) {
   const uint64_t divi = (sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK;
-  return divi * 1000000000u / kPlldHz;
+  return ticks * divi * 1000 / sCosts.plld_mhz;
 }
 
 bool PwmOn() { return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_PWEN1; }
@@ -223,13 +225,12 @@ void AddLowStretch(uint64_t start, uint64_t end) {
 // The serializer takes `word` once the previous word is out (or now, if it
 // ran dry).
 void EmitWord(uint32_t word, uint64_t now) {
-  const uint64_t tick = TickNs();
   const uint64_t range = sPwm.range;
   const uint64_t marks = word < range ? word : range;
   const uint64_t scheduled = sPwm.schedule_end_ns.load(std::memory_order_relaxed);
   const uint64_t start = scheduled > now ? scheduled : now;
-  const uint64_t mark_end = start + marks * tick;
-  const uint64_t end = start + range * tick;
+  const uint64_t mark_end = start + TicksNs(marks);
+  const uint64_t end = start + TicksNs(range);
   if (PwmInverted()) {
     AddLowStretch(start, mark_end);
   } else {
@@ -439,6 +440,7 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
   // Polling loops must see time pass, or they would spin forever.
   sCosts.read_ns = description.register_read_ns > 0 ? description.register_read_ns : 1;
   sCosts.paced = description.paced;
+  sCosts.plld_mhz = description.plld_mhz;
   ResetRegisters();
   sNowNs.store(0);
   RestartPacing();

@@ -46,6 +46,7 @@ struct BoardDescription {
   uint32_t register_write_ns = 0;
   uint32_t register_read_ns = 0;  // at least 1 ns is spent
   uint32_t sleep_overshoot_ns = 0;  // how late a nanosleep wakes up
+  uint32_t plld_mhz = 500;  // PLLD, the PWM clock's source; 0: none
 
   // Builds the files for the given modules, as /proc/modules lists them.
   void SetLoadedModules(const std::vector<std::string> &modules);
@@ -57,7 +58,7 @@ struct BoardDescription {
 // A board as its firmware and kernel present it: /proc/cpuinfo with the
 // revision, the device tree (revision and compatible), no modules loaded, no
 // isolated CPUs, the two tuning files, full access, paced, and register
-// costs of its SoC. Revision codes follow the documented layout (new style
+// costs and PLLD rate of its SoC. Revision codes follow the documented layout (new style
 // when bit 23 is set; old style codes are BCM2835 boards).
 BoardDescription DescribePi(uint32_t revision);
 constexpr uint32_t kPi3ModelBRevision = 0xa02082;  // the default board
@@ -125,6 +126,10 @@ class EmulatedBoard {
     uint32_t iterations = 0;
   };
   static BusyWait LastBusyWait();
+
+  // The CPU sets threads asked to be pinned to, in order since Configure();
+  // none was applied to the host, whose scheduler places every thread.
+  static std::vector<uint32_t> AffinityRequests();
 };
 
 }  // namespace internal
