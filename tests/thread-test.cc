@@ -13,7 +13,9 @@
 #include <chrono>
 #include <string>
 
+#include "backend/emulated/emulated-board.h"
 #include "deadline.h"
+#include "support/boards.h"
 
 namespace rgb_matrix {
 namespace {
@@ -67,16 +69,18 @@ TEST(Thread, StartWithoutPriorityOrPinning) {
   t.WaitStopped();  // Joined once only; a second call returns at once.
 }
 
-TEST(Thread, AffinityMaskPinsToTheNamedCores) {
+// The board's cores are not the host's: pinning there would override
+// taskset and crowd every emulated program onto one host core.
+TEST(Thread, AffinityMaskIsTheBoardsNotTheHosts) {
+  internal::EmulatedBoard::Configure(test::UnpacedPi3());
   cpu_set_t process_affinity;
   ASSERT_EQ(sched_getaffinity(0, sizeof(process_affinity), &process_affinity), 0);
-  if (!CPU_ISSET(3, &process_affinity)) GTEST_SKIP() << "no core 3 here";
   ProbeThread t;
   t.Start(0, 1u << 3);
   t.Release();
   t.WaitStopped();
-  EXPECT_EQ(CPU_COUNT(&t.affinity_), 1);
-  EXPECT_TRUE(CPU_ISSET(3, &t.affinity_));
+  EXPECT_TRUE(CPU_EQUAL(&t.affinity_, &process_affinity));
+  EXPECT_EQ(internal::EmulatedBoard::AffinityRequests(), std::vector<uint32_t>{1u << 3});
 }
 
 TEST(Thread, PinningToAMissingCoreIsSilent) {

@@ -217,15 +217,22 @@ TEST(UpdateThreadTest, RateDisplayShowsTheLowestRateAfterTheHoldOff) {
   EXPECT_EQ(out.find('\n'), std::string::npos);
 }
 
+std::vector<std::string> ThreadIds() {
+  std::vector<std::string> ids;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return ids;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] != '.') ids.push_back(task->d_name);
+  }
+  closedir(tasks);
+  return ids;
+}
+
 // Scheduling policy of every thread of this process, from /proc.
 std::vector<int> ThreadPolicies() {
   std::vector<int> policies;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return policies;
-  while (const dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    const std::string path =
-        std::string("/proc/self/task/") + task->d_name + "/stat";
+  for (const std::string& id : ThreadIds()) {
+    const std::string path = "/proc/self/task/" + id + "/stat";
     FILE* f = fopen(path.c_str(), "r");
     if (f == nullptr) continue;
     char stat[1024] = {};
@@ -237,16 +244,31 @@ std::vector<int> ThreadPolicies() {
       p = strchr(p + 1, ' ');
     if (p != nullptr) policies.push_back(atoi(p + 1));
   }
-  closedir(tasks);
   return policies;
 }
 
-TEST(UpdateThreadTest, RealtimeIsGrantedButNeverAppliedOnTheHost) {
+// Whether every thread of this process may run on the CPUs of `expected`.
+bool AllThreadsOn(const cpu_set_t& expected) {
+  for (const std::string& id : ThreadIds()) {
+    cpu_set_t cpus;
+    if (sched_getaffinity(atoi(id.c_str()), sizeof(cpus), &cpus) != 0) continue;
+    if (!CPU_EQUAL(&cpus, &expected)) return false;
+  }
+  return true;
+}
+
+TEST(UpdateThreadTest, RealtimeAndPinningAreGrantedButNeverAppliedOnTheHost) {
+  cpu_set_t process_cpus;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof(process_cpus), &process_cpus));
   CaptureStderr();
   auto matrix = Create(Panel());
   ASSERT_NE(matrix, nullptr);
   AwaitFrames(1);
   const std::vector<int> policies = ThreadPolicies();
+  EXPECT_TRUE(AllThreadsOn(process_cpus));
+  const std::vector<uint32_t> pinnings = EmulatedBoard::AffinityRequests();
+  EXPECT_FALSE(pinnings.empty());
+  EXPECT_THAT(pinnings, Each(1u << 3));
   matrix.reset();
   const std::string err = GetCapturedStderr();
   if (geteuid() == 0) {

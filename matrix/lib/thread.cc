@@ -1,7 +1,6 @@
 #include "thread.h"
 
 #include <errno.h>
-#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -58,15 +57,8 @@ void Thread::Start(int priority, uint32_t affinity_mask) {
     if (error != 0) WarnNoRealtimePriority(priority, error);
   }
 
-  if (affinity_mask != 0) {
-    cpu_set_t cpu_mask;
-    CPU_ZERO(&cpu_mask);
-    for (int cpu = 0; cpu < 32; ++cpu) {
-      if ((affinity_mask >> cpu) & 1) CPU_SET(cpu, &cpu_mask);
-    }
-    // Pinning is a preference: a board without the core runs it anywhere.
-    pthread_setaffinity_np(thread_, sizeof(cpu_mask), &cpu_mask);
-  }
+  // Pinning is a preference: a board without the core runs it anywhere.
+  if (affinity_mask != 0) internal::platform::SetThreadAffinity(thread_, affinity_mask);
 
   started_ = true;
 }

@@ -38,6 +38,10 @@ int ClockGettime(clockid_t clock, struct timespec *now);
 // would on a Pi but applies nothing: the host's scheduler is not the
 // board's, and a realtime thread on it could starve the host.
 int SetRealtimePriority(pthread_t thread, int priority);
+// Pins `thread` to the CPUs of `cpus` (bit n: CPU n); 0 or an errno value,
+// as pthread_setaffinity_np. The emulated board records the request and
+// applies nothing, for the same reason.
+int SetThreadAffinity(pthread_t thread, uint32_t cpus);
 
 // Called by the calibrated busy-wait loops once they ran `iterations` to
 // wait `nanos`: the emulated board spends that time; on a Pi it is nothing.

@@ -36,6 +36,7 @@ std::vector<OpenFile> sOpenFiles;  // index = fd - kFirstFd; under FilesMutex()
 // Busy waits happen per pulse: no lock for them.
 std::atomic<long> sLastBusyWaitNanos{-1};
 std::atomic<uint32_t> sLastBusyWaitIterations{0};
+std::vector<uint32_t> sAffinityRequests;  // under FilesMutex()
 
 OpenFile *Lookup(int fd) {
   const size_t index = size_t(fd - kFirstFd);
@@ -89,6 +90,7 @@ void RecordBusyWait(long nanos, uint32_t iterations) {
 void ResetPlatformState() {
   std::lock_guard<std::mutex> lock(FilesMutex());
   sOpenFiles.clear();
+  sAffinityRequests.clear();
   sLastBusyWaitNanos.store(-1);
   sLastBusyWaitIterations.store(0);
 }
@@ -228,6 +230,12 @@ int SetRealtimePriority(pthread_t, int priority) {
   return may_nice ? 0 : EPERM;
 }
 
+int SetThreadAffinity(pthread_t, uint32_t cpus) {
+  std::lock_guard<std::mutex> lock(emulated::FilesMutex());
+  sAffinityRequests.push_back(cpus);
+  return 0;
+}
+
 void BusyWaited(long nanos, uint32_t iterations) {
   emulated::RecordBusyWait(nanos, iterations);
   emulated::Spend(uint64_t(nanos));
@@ -246,6 +254,11 @@ std::string EmulatedBoard::FileContent(const std::string &path) {
 std::vector<FileWrite> EmulatedBoard::FileWrites() {
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
   return emulated::MutableFileWrites();
+}
+
+std::vector<uint32_t> EmulatedBoard::AffinityRequests() {
+  std::lock_guard<std::mutex> lock(emulated::FilesMutex());
+  return sAffinityRequests;
 }
 
 EmulatedBoard::BusyWait EmulatedBoard::LastBusyWait() {

@@ -19,6 +19,15 @@ int SetRealtimePriority(pthread_t thread, int priority) {
   return pthread_setschedparam(thread, SCHED_FIFO, &p);
 }
 
+int SetThreadAffinity(pthread_t thread, uint32_t cpus) {
+  cpu_set_t cpu_mask;
+  CPU_ZERO(&cpu_mask);
+  for (int cpu = 0; cpu < 32; ++cpu) {
+    if ((cpus >> cpu) & 1) CPU_SET(cpu, &cpu_mask);
+  }
+  return pthread_setaffinity_np(thread, sizeof(cpu_mask), &cpu_mask);
+}
+
 }  // namespace platform
 }  // namespace internal
 }  // namespace rgb_matrix
