@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <chrono>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -191,6 +192,39 @@ double RealSecondsToSleep(bool paced, int64_t emulated_ns) {
 TEST(EmulatedBoardPacingTest, PacedTimeKeepsUpWithRealTimeUnpacedRunsFree) {
   EXPECT_GE(RealSecondsToSleep(true, 30000000), 0.025);
   EXPECT_LT(RealSecondsToSleep(false, int64_t(10000000000)), 0.5);
+}
+
+[[noreturn]] void RunStepsAndExit(std::chrono::microseconds host_delay,
+                                  std::chrono::milliseconds run_for) {
+  EmulatedBoard::Configure(DescribePi(kPi3ModelBRevision));  // paced
+  const struct timespec step = {0, 100000};
+  const auto end = std::chrono::steady_clock::now() + run_for;
+  while (std::chrono::steady_clock::now() < end) {
+    platform::Nanosleep(&step);
+    std::this_thread::sleep_for(host_delay);
+  }
+  exit(0);
+}
+
+// A host too slow for the board is played by real sleeps between emulated
+// steps of 100 us; the board must say so, once, with the ratio.
+TEST(EmulatedBoardPacingTest, SaysOnceWhenTheHostFallsBehind) {
+  const struct {
+    const char *situation;
+    std::chrono::microseconds host_delay;  // real time per emulated step
+    std::chrono::milliseconds run_for;
+    const char *said;  // regular expression for all of stderr
+  } kCases[] = {
+      {"host keeps up", std::chrono::microseconds(0), std::chrono::milliseconds(1300), "^$"},
+      {"host at a fraction", std::chrono::microseconds(400), std::chrono::milliseconds(2300),
+       "^emulated board: this host runs the board at 0\\.[0-3][0-9]x real time; refresh "
+       "rates shown are the board's, the picture here is slower\n$"},
+      {"idle board", std::chrono::microseconds(150000), std::chrono::milliseconds(1300), "^$"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.situation);
+    EXPECT_EXIT(RunStepsAndExit(c.host_delay, c.run_for), ::testing::ExitedWithCode(0), c.said);
+  }
 }
 
 }  // namespace
