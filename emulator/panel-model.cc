@@ -246,17 +246,17 @@ void PanelModel::Integrate(uint64_t time_ns) {
   }
 }
 
+// Whatever was lit first (after bring-up a direct-select panel has every
+// row selected at once), a frame is over when rows already lit in it come
+// back after others.
 void PanelModel::OnOutputEnabled() {
   const uint32_t rows = selected_rows_;
   if (rows == 0) return;
-  if (frame_first_rows_ == 0) {
-    frame_first_rows_ = rows;
-  } else if (rows != frame_first_rows_) {
-    frame_saw_other_rows_ = true;
-  } else if (frame_saw_other_rows_) {
+  if (rows != last_lit_rows_ && (rows & frame_rows_lit_) == rows) {
     CompleteFrame();
-    frame_first_rows_ = rows;
   }
+  frame_rows_lit_ |= rows;
+  last_lit_rows_ = rows;
 }
 
 void PanelModel::EndFrame(uint64_t time_ns) {
@@ -268,8 +268,7 @@ void PanelModel::CompleteFrame() {
   std::swap(current_, last_frame_);
   current_.Clear();
   ++frames_completed_;
-  frame_first_rows_ = 0;
-  frame_saw_other_rows_ = false;
+  frame_rows_lit_ = 0;
   if (listener_) listener_(last_frame_);
 }
 

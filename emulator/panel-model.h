@@ -86,7 +86,7 @@ class PanelModel {
   // Bit r set: the address lines select row pair r.
   uint32_t selected_rows() const { return selected_rows_; }
 
-  // A frame ends where the row pair lit first in it is lit again after
+  // A frame ends where row pairs already lit in it are lit again after
   // others, or at EndFrame().
   // Light since the running frame began.
   const PanelImage &current() const { return current_; }
@@ -177,8 +177,8 @@ class PanelModel {
 
   PanelImage current_;
   PanelImage last_frame_;
-  uint32_t frame_first_rows_ = 0;
-  bool frame_saw_other_rows_ = false;
+  uint32_t frame_rows_lit_ = 0;  // Every row pair lit in the running frame.
+  uint32_t last_lit_rows_ = 0;
   uint64_t frames_completed_ = 0;
   std::function<void(const PanelImage &)> listener_;
 };
