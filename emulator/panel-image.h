@@ -10,8 +10,10 @@
 namespace rgb_matrix {
 namespace emulator {
 
-// Coordinates are those of the unmapped frame: x is the column along the
-// chain (0 = the first column shifted in), y = chain * panel rows + row.
+// As wired, x is the column along the chain (0 = the first column shifted
+// in) and y = chain * panel rows + row; a panel model's frames are laid out
+// as the panels' face shows them (the same for panels without
+// multiplexing).
 struct PanelImage {
   enum Colour { kRed = 0, kGreen = 1, kBlue = 2 };
 

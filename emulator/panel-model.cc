@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "chain-color-bits.h"
+#include "multiplex-mappers-internal.h"
 
 namespace rgb_matrix {
 namespace emulator {
@@ -32,12 +33,14 @@ const PanelConfig &CheckedConfig(const PanelConfig &config) {
   if (config.rows < 4 || config.rows > 64 || config.rows % 2 != 0 ||
       config.cols < 1 || config.chain_length < 1 || config.parallel < 1 ||
       config.parallel > internal::kMaxParallelChains ||
-      config.row_address_type < 0 || config.row_address_type > 4) {
+      config.row_address_type < 0 || config.row_address_type > 4 ||
+      config.multiplexing < 0 ||
+      size_t(config.multiplexing) > internal::GetRegisteredMultiplexMappers().size()) {
     fprintf(stderr,
             "Panel model: cannot model %d rows, %d x %d columns, %d chains, "
-            "row address type %d.\n",
+            "row address type %d, multiplexing %d.\n",
             config.rows, config.cols, config.chain_length, config.parallel,
-            config.row_address_type);
+            config.row_address_type, config.multiplexing);
     abort();
   }
   return config;
@@ -75,6 +78,7 @@ PanelConfig PanelConfigFromOptions(const RGBMatrix::Options &options) {
     config.led_rgb_sequence = options.led_rgb_sequence;
   }
   config.inverse_colors = options.inverse_colors;
+  config.multiplexing = options.multiplexing;
   return config;
 }
 
@@ -93,6 +97,7 @@ PanelModel::PanelModel(const PanelConfig &config)
       needed_registers_(NeededRegisters(config.panel_type)),
       dark_until_configured_(config.dark_until_configured),
       row_driver_(config.row_address_type, config.rows / 2, h_),
+      face_(config.multiplexing, columns_, rows_ * parallel_),
       control_lines_(h_.strobe | h_.output_enable | row_driver_.lines()),
       levels_(h_.output_enable),
       shift_(columns_, 0),
@@ -115,7 +120,7 @@ PanelModel::PanelModel(const PanelConfig &config)
     line_colour_[i] = line_colour_[i + 3] = colour;
   }
   UpdateDarkness();
-  current_.Resize(width(), height());
+  current_.Resize(columns_, rows_ * parallel_);
   last_frame_.Resize(width(), height());
 }
 
@@ -265,7 +270,11 @@ void PanelModel::EndFrame(uint64_t time_ns) {
 }
 
 void PanelModel::CompleteFrame() {
-  std::swap(current_, last_frame_);
+  if (face_.identity()) {
+    std::swap(current_, last_frame_);
+  } else {
+    face_.Show(current_, &last_frame_);
+  }
   current_.Clear();
   ++frames_completed_;
   frame_rows_lit_ = 0;

@@ -27,6 +27,7 @@
 #include "gpio-bits.h"
 #include "hardware-mapping.h"
 #include "led-matrix.h"
+#include "panel-face.h"
 #include "panel-image.h"
 #include "row-driver-model.h"
 
@@ -49,10 +50,15 @@ struct PanelConfig {
   bool inverse_colors = false;    // LEDs light while their line is low.
   // Configurable column drivers show nothing before they are configured.
   bool dark_until_configured = true;
+  // How the LEDs sit on the face: entry `multiplexing` of the multiplex
+  // mapper list, 1-based as the option (0: as wired). rows and cols stay
+  // the electrical ones; that entry must have recorded the panel size.
+  int multiplexing = 0;
 };
 
 // The panel a program configured. Pass the options with the geometry as the
-// multiplex mapper rewrote it: the model shows the panel's electrical rows.
+// multiplex mapper rewrote it: the model runs on the panel's electrical rows
+// and shows the face of the scheme the program chose.
 PanelConfig PanelConfigFromOptions(const RGBMatrix::Options &options);
 
 class PanelModel {
@@ -61,8 +67,9 @@ class PanelModel {
   // range, unknown wiring name, parallel beyond 6).
   explicit PanelModel(const PanelConfig &config);
 
-  int width() const { return columns_; }
-  int height() const { return rows_ * parallel_; }
+  // The picture's size: the panels' face.
+  int width() const { return face_.width(); }
+  int height() const { return face_.height(); }
   gpio_bits_t output_enable() const { return output_enable_; }
 
   // The levels of lines 0..31 at the connector from emulated time time_ns
@@ -88,9 +95,11 @@ class PanelModel {
 
   // A frame ends where row pairs already lit in it are lit again after
   // others, or at EndFrame().
-  // Light since the running frame began.
+  // Light since the running frame began, as wired (columns along the
+  // chain, rows of the electrical arrangement).
   const PanelImage &current() const { return current_; }
-  // The frame completed last (all dark before the first).
+  // The frame completed last, as the face shows it (all dark before the
+  // first).
   const PanelImage &last_frame() const { return last_frame_; }
   // Completes the running frame, with light integrated up to time_ns.
   void EndFrame(uint64_t time_ns);
@@ -156,6 +165,7 @@ class PanelModel {
   int needed_registers_ = 0;
   bool dark_until_configured_;
   RowDriverModel row_driver_;
+  const PanelFace face_;
   gpio_bits_t control_lines_;
 
   gpio_bits_t chain_lines_[internal::kMaxParallelChains][kLinesPerChain];
