@@ -2,7 +2,11 @@
 // created from flags, refreshed by its realtime thread, a canvas swapped in,
 // deleted. No PWM here, hence --led-no-hardware-pulse; no user database in
 // the initramfs, hence --led-no-drop-privs.
+#include <dirent.h>
+#include <sched.h>
+#include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -46,6 +50,32 @@ const char* Refreshing(const RecordingPulser& recorder) {
   return nullptr;
 }
 
+// The pi backend pins the refresh thread to core 3 for real (the emulated
+// board only records it): the one thread of this process besides the main
+// one must run there alone.
+const char* RefreshThreadOnCore3() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return "no /proc/self/task";
+  int others = 0;
+  int on_core3 = 0;
+  while (const dirent* task = readdir(tasks)) {
+    const pid_t tid = atoi(task->d_name);
+    if (tid <= 0 || tid == getpid()) continue;
+    ++others;
+    cpu_set_t cpus;
+    if (sched_getaffinity(tid, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) == 1 &&
+        CPU_ISSET(3, &cpus)) {
+      ++on_core3;
+    }
+  }
+  closedir(tasks);
+  if (others != 1 || on_core3 != 1) {
+    return Fail("%d threads besides the main one, %d of them pinned to core 3 alone", others,
+                on_core3);
+  }
+  return nullptr;
+}
+
 const char* MatrixRefreshesSwapsAndStops(const Board&) {
   const char* flags[] = {"pi-check", "--led-rows=64", "--led-cols=128",
                          "--led-gpio-mapping=tarnwick_pinout", "--led-panel-type=FM6126A",
@@ -66,6 +96,7 @@ const char* MatrixRefreshesSwapsAndStops(const Board&) {
 
   RecordingPulser recorder(*Framebuffer::hardware_mapping_);
   if (!matrix->StartRefresh()) return "StartRefresh failed";
+  if (const char* why = RefreshThreadOnCore3()) return why;
   matrix->SetPixel(10, 10, 255, 0, 0);
   SleepMilliseconds(1000);
   if (const char* why = Refreshing(recorder)) return why;
@@ -95,7 +126,7 @@ const char* MatrixRefreshesSwapsAndStops(const Board&) {
 
 std::vector<Check> MatrixChecks() {
   return {
-      {"RGBMatrix from flags: refreshes, swaps on vsync, stops on delete",
+      {"RGBMatrix from flags: refreshes on core 3, swaps on vsync, stops on delete",
        MatrixRefreshesSwapsAndStops},
   };
 }

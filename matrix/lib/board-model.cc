@@ -91,7 +91,7 @@ bool CpuinfoShowsKnownPi() {
       !CpuinfoValue(cpuinfo, "Revision", revision, sizeof(revision))) {
     return false;
   }
-  for (char &c : hardware) c = tolower(static_cast<unsigned char>(c));
+  for (char *c = hardware; *c != '\0'; ++c) *c = tolower(static_cast<unsigned char>(*c));
   return IsKnownSoc(hardware);
 }
 
