@@ -1,0 +1,18 @@
+"""Drives chains of HUB75 RGB LED panels from a Raspberry Pi's GPIO header.
+
+Off a Pi the module drives an emulated board, so programs run unchanged on
+a laptop; ``rgbmatrix.emulator`` shows what the panel would show.
+
+    import rgbmatrix
+    with rgbmatrix.Matrix(rgbmatrix.Options(rows=32, cols=64)) as matrix:
+        matrix.fill(0, 0, 255)
+"""
+
+from ._core import FrameCanvas, Matrix, Options
+
+try:
+    from ._core import emulator
+except ImportError:  # Built for a Pi: there is no emulated board.
+    pass
+
+__all__ = ["FrameCanvas", "Matrix", "Options"]

@@ -1,0 +1,25 @@
+// The parts of the rgbmatrix module, each adding its classes and functions.
+#ifndef RGBMATRIX_PYTHON_BINDINGS_H
+#define RGBMATRIX_PYTHON_BINDINGS_H
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "matrix-options.h"
+
+namespace rgbmatrix_python {
+
+void BindOptions(pybind11::module_ &m);
+void BindMatrix(pybind11::module_ &m);
+void BindEmulator(pybind11::module_ &m);
+
+// The library's messages end in newlines; exception texts do not.
+std::string Message(std::string text);
+
+// ValueError with the library's messages when it refuses the options.
+void ThrowIfRefused(const MatrixOptions &options);
+
+}  // namespace rgbmatrix_python
+
+#endif  // RGBMATRIX_PYTHON_BINDINGS_H
