@@ -1,0 +1,41 @@
+"""Builds the extension with the project's own CMake build, so that the
+module links the same library, with the same backend, as the C++ programs.
+
+The library's sources are the parent directory of this one, or
+RGBMATRIX_SOURCE_DIR when the module is built from a copy of python/.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+HERE = Path(__file__).resolve().parent
+
+
+class CMakeBuild(build_ext):
+    def build_extension(self, ext):
+        source = Path(os.environ.get("RGBMATRIX_SOURCE_DIR", HERE.parent))
+        build = Path(self.build_temp).resolve() / "cmake"
+        subprocess.check_call([
+            "cmake", "-S", str(source), "-B", str(build),
+            "-DCMAKE_BUILD_TYPE=Release", "-DMATRIX_PYTHON=ON",
+            "-DMATRIX_BUILD_TESTS=OFF", "-DMATRIX_BUILD_BENCH=OFF",
+            f"-DPYTHON_EXECUTABLE={sys.executable}"])
+        env = dict(os.environ)
+        env.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))
+        subprocess.check_call(
+            ["cmake", "--build", str(build), "--target", "rgbmatrix-python"],
+            env=env)
+        built, = (build / "python" / "rgbmatrix").glob("_core*.so")
+        target = Path(self.get_ext_fullpath(ext.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built, target)
+
+
+setup(ext_modules=[Extension("rgbmatrix._core", sources=[])],
+      cmdclass={"build_ext": CMakeBuild})
