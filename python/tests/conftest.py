@@ -31,8 +31,13 @@ def matrix():
     m.close()
 
 
-def picture(frames=2):
-    """What the panel shows once `frames` more frames reached it."""
+def picture(frames=3):
+    """What the panel shows once `frames` more frames reached it.
+
+    The panel counts a frame complete when its first row lights again, so
+    the frame after the one running at a draw can still start with that
+    row's old data: the third is the first wholly after the draw.
+    """
     width, height, rgb = emulator.panel_picture(frames)
     return numpy.frombuffer(rgb, numpy.uint8).reshape(height, width, 3)
 
