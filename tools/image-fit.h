@@ -1,0 +1,19 @@
+// Scaling of decoded frames to the display: GraphicsMagick's resize.
+#ifndef TOOLS_IMAGE_FIT_H
+#define TOOLS_IMAGE_FIT_H
+
+#include <string>
+
+#include "image-loading.h"
+
+struct _Image;
+
+namespace tools {
+
+// Appends `image` fitted into `box` (transparent parts black) to *frames.
+bool AppendFittedFrame(const _Image* image, const FitBox& box, int delay_ms,
+                       std::vector<ImageFrame>* frames, std::string* error);
+
+}  // namespace tools
+
+#endif  // TOOLS_IMAGE_FIT_H

@@ -1,0 +1,41 @@
+// Still and animated images decoded and fitted to the display once, before
+// they are shown: PNG, JPEG, GIF, WebP and the other raster formats
+// GraphicsMagick reads, WebP (animated too) through libwebp.
+#ifndef TOOLS_IMAGE_LOADING_H
+#define TOOLS_IMAGE_LOADING_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "fit-geometry.h"
+
+namespace tools {
+
+// Larger files are refused before they are read.
+constexpr size_t kMaxImageFileBytes = size_t{256} << 20;
+// Larger frames (width x height) are refused before their pixels are
+// decoded: 16 megapixels, 4096 x 4096.
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 24;
+
+// The visible part of one frame, scaled, with its place on the display.
+struct ImageFrame {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3, row by row.
+  int delay_ms = 0;          // Animations only: how long it is shown.
+};
+
+// Frames of an animation in order, or the one frame of a still. False with
+// the reason in *error: unknown format, corrupt or truncated data, a frame
+// of zero or more than kMaxImagePixels pixels.
+bool LoadImage(const uint8_t* data, size_t size, const FitBox& box,
+               std::vector<ImageFrame>* frames, std::string* error);
+
+}  // namespace tools
+
+#endif  // TOOLS_IMAGE_LOADING_H

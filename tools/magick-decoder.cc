@@ -1,0 +1,152 @@
+#include "magick-decoder.h"
+
+#include <magick/api.h>
+#include <string.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "image-fit.h"
+
+namespace tools {
+namespace {
+
+// The bytes come from memory: a format that would open another file, run a
+// helper program (PostScript, PDF, ...) or fetch a URL is refused.
+MagickPassFail RefuseAccess(const ConfirmAccessMode, const char*,
+                            ExceptionInfo*) {
+  return MagickFail;
+}
+
+// Formats read by GraphicsMagick itself, from the bytes alone. Vector and
+// scripted formats (SVG, MVG, MSL, PostScript) are left out: they can name
+// other files.
+bool IsRasterFormat(const char* magick) {
+  static const char* const kFormats[] = {
+      "PNG",  "JPEG", "GIF", "BMP", "TIFF", "PNM", "PPM", "PGM", "PBM",
+      "PAM",  "TGA",  "ICO", "PCX", "XPM", "XBM", "SGI", "SUN", "JNG",
+      "MNG",  "PSD",  "DPX", "CINEON", "FITS", "MIFF", "XCF", "DCM", "WBMP",
+      "JP2",  "JXL",  "PICT", "PALM", "VIFF", "OTB",
+  };
+  for (const char* format : kFormats) {
+    if (strcmp(format, magick) == 0) return true;
+  }
+  return false;
+}
+
+constexpr unsigned long kLongestDelayTicks = 100 * 3600;  // An hour.
+
+class ImageList {
+ public:
+  explicit ImageList(Image* image = nullptr) : image_(image) {}
+  ~ImageList() {
+    if (image_ != nullptr) DestroyImageList(image_);
+  }
+  Image* get() const { return image_; }
+  void reset(Image* image) {
+    if (image_ != nullptr) DestroyImageList(image_);
+    image_ = image;
+  }
+
+ private:
+  ImageList(const ImageList&) = delete;
+  ImageList& operator=(const ImageList&) = delete;
+  Image* image_;
+};
+
+std::string Reason(const ExceptionInfo& exception, const char* otherwise) {
+  if (exception.reason == nullptr) return otherwise;
+  std::string reason = exception.reason;
+  if (exception.description != nullptr && *exception.description != '\0') {
+    reason += std::string(" (") + exception.description + ")";
+  }
+  return reason;
+}
+
+bool CheckSize(const ImageInfo* info, const uint8_t* data, size_t size,
+               ExceptionInfo* exception, std::string* error) {
+  ImageList header(PingBlob(info, data, size, exception));
+  if (header.get() == nullptr) {
+    *error = Reason(*exception, "cannot decode");
+    return false;
+  }
+  for (const Image* frame = header.get(); frame != nullptr;
+       frame = frame->next) {
+    if (frame->columns == 0 || frame->rows == 0) {
+      *error = "image of zero size";
+      return false;
+    }
+    if (uint64_t{frame->columns} * frame->rows > kMaxImagePixels) {
+      *error = "image of " + std::to_string(frame->columns) + " x " +
+               std::to_string(frame->rows) + " pixels, more than " +
+               std::to_string(kMaxImagePixels);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void InitializeMagickOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitializeMagick(nullptr);
+    MagickSetConfirmAccessHandler(RefuseAccess);
+    SetMagickResourceLimit(PixelsResource, kMaxImagePixels);
+    // No pixel cache on disk: frames too large for memory are refused.
+    SetMagickResourceLimit(DiskResource, 0);
+    SetMagickResourceLimit(ThreadsResource, 1);
+  });
+}
+
+bool DecodeWithMagick(const uint8_t* data, size_t size, const FitBox& box,
+                      std::vector<ImageFrame>* frames, std::string* error) {
+  InitializeMagickOnce();
+  ExceptionInfo exception;
+  GetExceptionInfo(&exception);
+  char magick[MaxTextExtent] = {0};
+  const bool known = GetMagickFileFormat(data, size, magick, sizeof(magick),
+                                         &exception) == MagickPass;
+  if (!known || !IsRasterFormat(magick)) {
+    *error = !known ? "unknown image format"
+                    : std::string("unsupported format ") + magick;
+    DestroyExceptionInfo(&exception);
+    return false;
+  }
+  ImageInfo* info = CloneImageInfo(nullptr);
+  // Format names are short; the field has room for any of them.
+  memcpy(info->magick, magick, strnlen(magick, sizeof(info->magick) - 1));
+  // The size first, from the headers alone, so that a huge image is refused
+  // by its size, whatever its data.
+  bool ok = CheckSize(info, data, size, &exception, error);
+  ImageList images(ok ? BlobToImage(info, data, size, &exception) : nullptr);
+  DestroyImageInfo(info);
+  if (ok && (images.get() == nullptr || exception.severity >= ErrorException)) {
+    ok = false;
+    *error = Reason(exception, "cannot decode");
+  }
+  if (ok && images.get()->next != nullptr) {
+    Image* whole = CoalesceImages(images.get(), &exception);
+    ok = whole != nullptr;
+    if (!ok) *error = Reason(exception, "cannot compose the frames");
+    images.reset(whole);
+  }
+  DestroyExceptionInfo(&exception);
+  if (!ok) return false;
+
+  const bool animated = images.get()->next != nullptr;
+  for (const Image* frame = images.get(); frame != nullptr;
+       frame = frame->next) {
+    // GIF counts in hundredths of a second; browsers show 0 as 100 ms.
+    const unsigned long ticks = frame->delay > 0 ? frame->delay : 10;
+    const int delay_ms = int(std::min(ticks, kLongestDelayTicks)) * 10;
+    if (!AppendFittedFrame(frame, box, animated ? delay_ms : 0, frames,
+                           error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tools

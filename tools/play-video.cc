@@ -1,0 +1,85 @@
+// Plays a video file on the panel at its own frame rate.
+#include <getopt.h>
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+
+#include "file-bytes.h"
+#include "led-matrix.h"
+#include "stop-signals.h"
+#include "tool-options.h"
+#include "video-decoder.h"
+#include "video-player.h"
+
+using rgb_matrix::RGBMatrix;
+
+namespace {
+const tools::ToolUsage kUsage = {
+    "play-video", "[OPTION]... FILE",
+    "Plays any video FFmpeg's libraries read, scaled to fit the display.\n"
+    "  -l, --loop      start again at the end, until interrupted\n"
+    "  -v, --verbose   report dropped frames and the CPU time per frame\n"
+    "  -h, --help      this text, then the matrix flags\n"};
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  tools::InstallStopSignals();
+  RGBMatrix::Options options;
+  rgb_matrix::RuntimeOptions runtime;
+  tools::ParseMatrixFlags(kUsage, &argc, &argv, &options, &runtime);
+
+  static const struct option kOptions[] = {
+      {"loop", no_argument, nullptr, 'l'},
+      {"verbose", no_argument, nullptr, 'v'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0}};
+  bool loop = false, verbose = false;
+  int opt;
+  while ((opt = getopt_long(argc, argv, "lvh", kOptions, nullptr)) != -1) {
+    switch (opt) {
+      case 'l':
+        loop = true;
+        break;
+      case 'v':
+        verbose = true;
+        break;
+      case 'h':
+        tools::ExitWithHelp(kUsage, options, runtime);
+      default:
+        tools::ExitBadUsage(kUsage);
+    }
+  }
+  if (argc - optind != 1) {
+    fprintf(stderr, "%s: %s\n", kUsage.name,
+            optind == argc ? "no video file given" : "one video file only");
+    tools::ExitBadUsage(kUsage);
+  }
+  const char* path = argv[optind];
+
+  // Opened before the matrix exists: it may drop root, the file is the
+  // caller's.
+  std::string error;
+  std::unique_ptr<tools::VideoDecoder> decoder;
+  if (tools::CheckInputFile(path, &error)) {
+    decoder.reset(tools::VideoDecoder::Open(path, &error));
+  }
+  if (decoder == nullptr) {
+    fprintf(stderr, "%s: %s: %s\n", kUsage.name, path, error.c_str());
+    return 1;
+  }
+  RGBMatrix* matrix = RGBMatrix::CreateFromOptions(options, runtime);
+  if (matrix == nullptr) return 1;
+  const tools::PlayStats stats =
+      tools::PlayVideo(matrix, decoder.get(), loop, verbose ? stderr : nullptr);
+  matrix->Clear();
+  delete matrix;
+  if (verbose) {
+    fprintf(stderr,
+            "play-video: %d frames shown, %d dropped, %.3f ms CPU per frame "
+            "shown\n",
+            stats.shown, stats.dropped,
+            stats.shown > 0 ? stats.cpu_ns / 1e6 / stats.shown : 0.0);
+  }
+  return stats.failed ? 1 : 0;
+}

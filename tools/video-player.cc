@@ -1,0 +1,85 @@
+#include "video-player.h"
+
+#include <math.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "stop-signals.h"
+
+namespace tools {
+namespace {
+int64_t ThreadCpuNs() {
+  struct timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+}  // namespace
+
+PlayStats PlayVideo(rgb_matrix::RGBMatrix* matrix, VideoDecoder* decoder,
+                    bool loop, FILE* log) {
+  PlayStats stats;
+  const int64_t cpu_start = ThreadCpuNs();
+  rgb_matrix::FrameCanvas* back = matrix->CreateFrameCanvas();
+  FitBox box;
+  box.width = matrix->width();
+  box.height = matrix->height();
+  box.center = true;
+  const int64_t frame_ns = llround(decoder->frame_seconds() * 1e9);
+  std::vector<uint8_t> rgb;
+  std::string error;
+  const int64_t start = MonotonicNs();
+  int64_t pass_start = start;  // Where the present pass's time 0 lies.
+  int64_t last_due = start;
+  double first = -1;
+  bool shown_this_pass = false;
+  while (!StopRequested()) {
+    double seconds;
+    const VideoDecoder::Result result = decoder->Next(&seconds, &error);
+    if (result == VideoDecoder::kEnd) {
+      if (!loop || !shown_this_pass) break;
+      if (!decoder->Rewind(&error)) {
+        stats.failed = true;
+        break;
+      }
+      pass_start = last_due + frame_ns;
+      first = -1;
+      shown_this_pass = false;
+      continue;
+    }
+    if (result == VideoDecoder::kError) {
+      stats.failed = true;
+      break;
+    }
+    if (first < 0) first = seconds;
+    const int64_t due = pass_start + llround((seconds - first) * 1e9);
+    last_due = due;
+    const int64_t late = MonotonicNs() - due;
+    if (late > frame_ns) {
+      ++stats.dropped;
+      if (log != nullptr) {
+        fprintf(log, "play-video: dropped the frame at %.3f s, %.1f ms late\n",
+                seconds, late / 1e6);
+      }
+      continue;
+    }
+    Placement place;
+    if (!decoder->Convert(box, &place, &rgb, &error)) {
+      stats.failed = true;
+      break;
+    }
+    const int w = place.x1 - place.x0;
+    back->SetImage(place.x0, place.y0, rgb.data(), w, place.y1 - place.y0,
+                   size_t{3} * w);
+    if (!SleepUntil(due)) break;
+    back = matrix->SwapOnVSync(back);
+    ++stats.shown;
+    shown_this_pass = true;
+  }
+  if (stats.failed) fprintf(stderr, "play-video: %s\n", error.c_str());
+  stats.cpu_ns = ThreadCpuNs() - cpu_start;
+  return stats;
+}
+
+}  // namespace tools

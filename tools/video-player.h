@@ -1,0 +1,29 @@
+// Plays a video at its own frame rate: each frame is due at its
+// presentation time from the start; one that is already a frame late when
+// decoded is dropped rather than letting the video drift.
+#ifndef TOOLS_VIDEO_PLAYER_H
+#define TOOLS_VIDEO_PLAYER_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "led-matrix.h"
+#include "video-decoder.h"
+
+namespace tools {
+
+struct PlayStats {
+  int shown = 0;
+  int dropped = 0;
+  int64_t cpu_ns = 0;  // This thread's: decoding, scaling, SetImage.
+  bool failed = false;
+};
+
+// Until the end (again and again with `loop`) or a stop signal. With a
+// non-null `log`, a line for every dropped frame.
+PlayStats PlayVideo(rgb_matrix::RGBMatrix* matrix, VideoDecoder* decoder,
+                    bool loop, FILE* log);
+
+}  // namespace tools
+
+#endif  // TOOLS_VIDEO_PLAYER_H
