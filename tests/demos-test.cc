@@ -1,155 +1,29 @@
 // The three demonstration programs as processes on the emulated board,
 // watched through the shared frame their panel publishes.
-#include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
+#include <stdint.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "frame-share.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "support/program-run.h"
 
 namespace {
-using rgb_matrix::emulator::FrameShareReader;
 using ::testing::HasSubstr;
-
-constexpr int kExecFailed = 127;
-
-int64_t NowMs() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
+using test_support::BuiltProgram;
+using test_support::NowMs;
+using test_support::ProgramRun;
 
 // The demos are built beside the tests: build/demos/NAME.
-std::string DemoPath(const char* name) {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (n <= 0) return name;
-  std::string dir(self, n);
-  dir.resize(dir.rfind('/'));
-  return dir.substr(0, dir.rfind('/')) + "/demos/" + name;
-}
-
-// One run of a demo, its panel published under a name of its own.
-class DemoRun {
+class DemoRun : public ProgramRun {
  public:
   DemoRun(const char* name, std::vector<std::string> flags)
-      : frame_("/rgbmatrix-demos-test-" + std::to_string(getpid()) + "-" +
-               name) {
-    shm_unlink(frame_.c_str());
-    int err_pipe[2];
-    if (pipe2(err_pipe, O_CLOEXEC) != 0) return;
-    const std::string path = DemoPath(name);
-    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (std::string& f : flags) argv.push_back(&f[0]);
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(err_pipe[1], STDERR_FILENO);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);  // The refresh-rate display.
-      setenv("MATRIX_EMULATOR_FRAME", frame_.c_str(), 1);
-      execv(argv[0], argv.data());
-      dprintf(STDERR_FILENO, "exec %s: %s\n", argv[0], strerror(errno));
-      _exit(kExecFailed);
-    }
-    close(err_pipe[1]);
-    err_fd_ = err_pipe[0];
-  }
-  ~DemoRun() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (err_fd_ >= 0) close(err_fd_);
-    shm_unlink(frame_.c_str());
-  }
-
-  bool started() const { return pid_ > 0; }
-  const std::string& frame() const { return frame_; }
-  void Signal(int sig) { kill(pid_, sig); }
-
-  // Waits for the end, collecting stderr. False if it takes longer.
-  bool Wait(int timeout_ms) {
-    const int64_t deadline = NowMs() + timeout_ms;
-    for (;;) {
-      DrainErr();
-      int wstatus;
-      if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-        reaped_ = true;
-        DrainErr();
-        status_ = wstatus;
-        return true;
-      }
-      if (NowMs() >= deadline) return false;
-      usleep(5000);
-    }
-  }
-  bool exited(int code) const {
-    return WIFEXITED(status_) && WEXITSTATUS(status_) == code;
-  }
-  bool killed_by(int sig) const {
-    return WIFSIGNALED(status_) && WTERMSIG(status_) == sig;
-  }
-  const std::string& err() const { return err_; }
-
-  // The first frame for which `test` holds, within timeout_ms.
-  template <typename Test>
-  bool AwaitFrame(int timeout_ms, Test test) {
-    FrameShareReader reader(frame_.c_str());
-    std::vector<uint32_t> pixels;
-    int width, height;
-    uint32_t sequence;
-    const int64_t deadline = NowMs() + timeout_ms;
-    for (;;) {
-      if (reader.Read(&pixels, &width, &height, &sequence) &&
-          test(pixels, width, height)) {
-        return true;
-      }
-      if (NowMs() >= deadline) return false;
-      usleep(10000);
-    }
-  }
-
- private:
-  void DrainErr() {
-    char buffer[4096];
-    for (;;) {
-      struct pollfd p = {err_fd_, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0) return;
-      const ssize_t n = read(err_fd_, buffer, sizeof(buffer));
-      if (n <= 0) return;
-      err_.append(buffer, n);
-    }
-  }
-
-  const std::string frame_;
-  pid_t pid_ = -1;
-  int err_fd_ = -1;
-  bool reaped_ = false;
-  int status_ = -1;
-  std::string err_;
+      : ProgramRun(BuiltProgram("demos", name), std::move(flags)) {}
 };
-
-#define START_OR_SKIP(run)                                                  \
-  do {                                                                      \
-    ASSERT_TRUE((run).started());                                           \
-    if ((run).Wait(0) && (run).exited(kExecFailed)) {                       \
-      GTEST_SKIP() << "cannot start another program here: " << (run).err(); \
-    }                                                                       \
-  } while (0)
 
 bool Red(uint32_t p) { return (p >> 16) > 200 && (p & 0xffff) == 0; }
 
