@@ -104,7 +104,7 @@ uint64_t ConfiguredPanel::frames() {
 }
 
 bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
-                                  PanelImage* image) {
+                                  PanelImage* image, uint64_t* number) {
   const uint64_t deadline = MonotonicNanos() + uint64_t(timeout_ms) * 1000000;
   MutexLock l(&mutex_);
   const uint64_t target = frames_ + frames;
@@ -115,6 +115,7 @@ bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
                   static_cast<long>((deadline - now) / 1000000 + 1));
   }
   *image = last_frame_;
+  if (number != nullptr) *number = frames_;
   return true;
 }
 

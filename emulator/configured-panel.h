@@ -31,8 +31,10 @@ class ConfiguredPanel {
   // Copies the frame completed last; false before the first.
   bool LastFrame(PanelImage* image);
   // Waits until `frames` more frames have completed, then copies the last
-  // one. False when that takes longer than timeout_ms.
-  bool AwaitFrames(int frames, int timeout_ms, PanelImage* image);
+  // one (and, with a non-null `number`, how many had completed with it).
+  // False when that takes longer than timeout_ms.
+  bool AwaitFrames(int frames, int timeout_ms, PanelImage* image,
+                   uint64_t* number = nullptr);
   // How many frames completed so far.
   uint64_t frames();
 

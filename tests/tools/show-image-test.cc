@@ -1,0 +1,366 @@
+// show-image on the emulated board: the picture it leaves on the panel for
+// known files, the pace of an animation, and what bad input gets.
+#include <magick/api.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "configured-panel.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "image-loading.h"
+#include "image-player.h"
+#include "led-matrix.h"
+#include "magick-decoder.h"
+#include "stop-signals.h"
+#include "support/child-process.h"
+#include "support/program-run.h"
+#include "tools/tool-fixtures.h"
+
+namespace {
+using test_support::ProgramRun;
+using tool_fixtures::AllDark;
+using tool_fixtures::Looks;
+using tool_fixtures::OnlyRectangle;
+using tool_fixtures::TempDir;
+using ::testing::HasSubstr;
+using Pixels = std::vector<uint32_t>;
+
+// Every run drives a 64 x 32 display.
+const std::vector<std::string> kPanel = {"--led-rows=32", "--led-cols=64"};
+
+struct Picture {
+  int width, height;
+  std::function<uint32_t(int x, int y)> colour;  // 0xRRGGBB
+  int delay_cs = 0;                              // Animations: 1/100 s.
+};
+
+std::function<uint32_t(int, int)> Solid(uint32_t colour) {
+  return [colour](int, int) { return colour; };
+}
+
+// The pictures in `format` ("PNG", "GIF"), encoded by GraphicsMagick.
+std::vector<uint8_t> Encode(const char* format,
+                            const std::vector<Picture>& pictures) {
+  tools::InitializeMagickOnce();
+  ExceptionInfo exception;
+  GetExceptionInfo(&exception);
+  Image* list = nullptr;
+  for (const Picture& p : pictures) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const uint32_t c = p.colour(x, y);
+        rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+      }
+    }
+    Image* image = ConstituteImage(p.width, p.height, "RGB", CharPixel,
+                                   rgb.data(), &exception);
+    if (image == nullptr) break;
+    image->delay = p.delay_cs;
+    image->dispose = NoneDispose;
+    if (list == nullptr) {
+      list = image;
+    } else {
+      AppendImageToList(&list, image);
+    }
+  }
+  // Appending leaves `list` at the image appended last.
+  if (list != nullptr) list = GetFirstImageInList(list);
+  std::vector<uint8_t> bytes;
+  ImageInfo* info = CloneImageInfo(nullptr);
+  strcpy(info->magick, format);
+  if (list != nullptr) {
+    strcpy(list->magick, format);
+    size_t length = 0;
+    void* blob = ImageToBlob(info, list, &length, &exception);
+    if (blob != nullptr) {
+      bytes.assign(static_cast<uint8_t*>(blob),
+                   static_cast<uint8_t*>(blob) + length);
+      MagickFree(blob);
+    }
+    DestroyImageList(list);
+  }
+  DestroyImageInfo(info);
+  DestroyExceptionInfo(&exception);
+  return bytes;
+}
+
+std::vector<std::string> Args(std::vector<std::string> own) {
+  std::vector<std::string> args = kPanel;
+  args.insert(args.end(), own.begin(), own.end());
+  return args;
+}
+
+std::string ShowImage() { return test_support::BuiltProgram("tools", "show-image"); }
+
+TEST(ShowImageTest, QuadrantsOfAPngLandWhereTheyBelongAtHalfSize) {
+  TempDir dir;
+  // 128 x 64: red, green / blue, white; the display is half that.
+  const std::string png = dir.Write(
+      "quadrants.png",
+      Encode("PNG", {{128, 64, [](int x, int y) -> uint32_t {
+                        if (y < 32) return x < 64 ? 0xff0000 : 0x00ff00;
+                        return x < 64 ? 0x0000ff : 0xffffff;
+                      }}}));
+  ProgramRun run(ShowImage(), Args({png}));
+  START_OR_SKIP(run);
+  EXPECT_TRUE(run.AwaitFrame(5000, [](const Pixels& p, int w, int h) {
+    if (w != 64 || h != 32) return false;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool left = x < 32, top = y < 16;
+        const bool r = top ? left : !left;
+        const bool g = top ? !left : !left;
+        const bool b = !top;
+        if (!Looks(p[y * w + x], r, g, b)) return false;
+      }
+    }
+    return true;
+  })) << run.err();
+  run.Signal(SIGHUP);
+  ASSERT_TRUE(run.Wait(3000));
+  EXPECT_TRUE(run.exited(0)) << run.err();
+  EXPECT_TRUE(run.AwaitFrame(0, AllDark));
+}
+
+TEST(ShowImageTest, ScalesAndPlacesAsEachFitSays) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<std::string> options;
+    int x0, y0, x1, y1;  // The red rectangle on the 64 x 32 display.
+  };
+  const Case cases[] = {
+      {"square, contain", 32, 32, {}, 0, 0, 32, 32},
+      {"square, contain, centred", 32, 32, {"--center"}, 16, 0, 48, 32},
+      {"small square grows", 16, 16, {"--fit=contain"}, 0, 0, 32, 32},
+      {"none, centred", 16, 16, {"--fit=none", "-C"}, 24, 8, 40, 24},
+      {"tall, cover", 16, 32, {"--fit=cover"}, 0, 0, 64, 32},
+      {"wide strip, contain", 200, 10, {}, 0, 0, 64, 3},
+      {"huge, none", 1000, 20, {"-f", "none"}, 0, 0, 64, 20},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string file = dir.Write(
+        "red.png", Encode("PNG", {{c.width, c.height, Solid(0xff0000)}}));
+    std::vector<std::string> own = c.options;
+    own.push_back(file);
+    ProgramRun run(ShowImage(), Args(own));
+    START_OR_SKIP(run);
+    EXPECT_TRUE(run.AwaitFrame(5000, [&](const Pixels& p, int w, int) {
+      return OnlyRectangle(p, w, c.x0, c.y0, c.x1, c.y1, true, false, false);
+    })) << c.what << ": " << run.err();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.Wait(3000)) << c.what;
+    EXPECT_TRUE(run.exited(0)) << c.what << ": " << run.err();
+  }
+}
+
+const std::vector<Picture> kRedGreenBlue = {
+    {32, 32, Solid(0xff0000), 10},
+    {32, 32, Solid(0x00ff00), 20},
+    {32, 32, Solid(0x0000ff), 30},
+};
+
+TEST(ShowImageTest, AGifPlaysItsFramesInOrderForItsLoopsThenEndsDark) {
+  TempDir dir;
+  const std::string gif = dir.Write("rgb.gif", Encode("GIF", kRedGreenBlue));
+  ProgramRun run(ShowImage(), Args({"--loops=2", gif}));
+  START_OR_SKIP(run);
+  // Two passes: red, green, blue, red, green, blue.
+  const bool colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 6; ++i) {
+    const bool* c = colours[i % 3];
+    EXPECT_TRUE(run.AwaitFrame(3000, [c](const Pixels& p, int w, int) {
+      return OnlyRectangle(p, w, 0, 0, 32, 32, c[0], c[1], c[2]);
+    })) << "frame " << i << ": " << run.err();
+  }
+  ASSERT_TRUE(run.Wait(3000));
+  EXPECT_TRUE(run.exited(0)) << run.err();
+  EXPECT_TRUE(run.AwaitFrame(0, AllDark));
+}
+
+// Which of the three colours the panel shows at its first LED: 0..2, or
+// -1 for dark or anything else.
+int ColourAt0(const rgb_matrix::emulator::PanelImage& image) {
+  for (int c = 0; c < 3; ++c) {
+    bool only = image.Level(0, 0, c) > 0.9;
+    for (int o = 0; o < 3; ++o) {
+      if (o != c && image.Level(0, 0, o) != 0.0) only = false;
+    }
+    if (only) return c;
+  }
+  return -1;
+}
+
+TEST(ShowImageTimingTest, EachFrameLastsItsDelayWithinOneRefreshPeriod) {
+  const test_support::ChildResult child = test_support::RunInChild(
+      [] {
+        rgb_matrix::RGBMatrix::Options options;  // 32 x 32.
+        rgb_matrix::RuntimeOptions runtime;
+        runtime.drop_privileges = 0;
+        std::unique_ptr<rgb_matrix::RGBMatrix> matrix(
+            rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime));
+        auto* panel = rgb_matrix::emulator::ConfiguredPanel::Get();
+        if (matrix == nullptr || panel == nullptr) return 2;
+        const std::vector<uint8_t> gif = Encode("GIF", kRedGreenBlue);
+        tools::FitBox box;
+        box.width = matrix->width();
+        box.height = matrix->height();
+        std::vector<std::vector<tools::ImageFrame>> images(1);
+        std::string error;
+        if (!tools::LoadImage(gif.data(), gif.size(), box, &images[0],
+                              &error)) {
+          fprintf(stderr, "%s\n", error.c_str());
+          return 3;
+        }
+        // The frame number at which each colour first showed, and the
+        // real time of the first and last frame seen.
+        std::atomic<bool> done(false);
+        uint64_t first_seen[3] = {0, 0, 0};
+        uint64_t first_frame = 0, last_frame = 0;
+        int64_t first_ns = 0, last_ns = 0;
+        std::thread observer([&] {
+          rgb_matrix::emulator::PanelImage image;
+          uint64_t number;
+          while (!done && panel->AwaitFrames(1, 2000, &image, &number)) {
+            const int64_t now = tools::MonotonicNs();
+            if (first_frame == 0) first_frame = number, first_ns = now;
+            last_frame = number, last_ns = now;
+            const int c = ColourAt0(image);
+            if (c >= 0 && first_seen[c] == 0) first_seen[c] = number;
+          }
+        });
+        tools::ShowSettings settings;
+        settings.loops = 1;
+        tools::ShowImages(matrix.get(), images, settings);
+        done = true;
+        observer.join();
+        const double period_ms =
+            (last_ns - first_ns) / 1e6 / double(last_frame - first_frame);
+        const double delays_ms[] = {100, 200};
+        for (int c = 0; c < 2; ++c) {
+          const double lasted_ms =
+              double(first_seen[c + 1] - first_seen[c]) * period_ms;
+          fprintf(stderr, "frame %d: %.1f ms for %.0f ms, period %.2f ms\n", c,
+                  lasted_ms, delays_ms[c], period_ms);
+          EXPECT_NE(first_seen[c], 0u);
+          EXPECT_NEAR(lasted_ms, delays_ms[c], period_ms) << "frame " << c;
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+      },
+      30);
+  EXPECT_TRUE(child.exited && child.status == 0) << child.err;
+}
+
+std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes, size_t from,
+                             size_t count) {
+  for (size_t i = from; i < from + count && i < bytes.size(); ++i) {
+    bytes[i] ^= 0xff;
+  }
+  return bytes;
+}
+
+// A PNG header that claims 100000 x 100000 pixels, with a little data.
+std::vector<uint8_t> HugePngHeader(const std::vector<uint8_t>& small_png) {
+  std::vector<uint8_t> png = small_png;
+  // Width and height follow the signature, the IHDR length and type.
+  const uint8_t size[8] = {0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0};
+  memcpy(&png[16], size, sizeof(size));
+  // The chunk's CRC-32 (as PNG defines it) covers its type and data.
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & -(crc & 1));
+  }
+  crc ^= 0xffffffffu;
+  for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+  return png;
+}
+
+TEST(ShowImageTest, BadFilesGetOneLineNamingThemAndNeverLightThePanel) {
+  TempDir dir;
+  const std::vector<uint8_t> png =
+      Encode("PNG", {{32, 32, Solid(0xff0000)}});
+  const std::vector<uint8_t> gif = Encode("GIF", kRedGreenBlue);
+  ASSERT_GT(png.size(), 40u);
+  mkdir((dir.path() + "/folder").c_str(), 0700);
+  struct Case {
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir.Write("truncated.png",
+                 std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)),
+       ""},
+      {dir.Write("bad-signature.gif", Flipped(gif, 0, 3)), "unknown image format"},
+      {dir.Write("empty.png", {}), "empty file"},
+      {dir.path() + "/folder", "is a directory"},
+      {dir.path() + "/missing.png", "No such file or directory"},
+      {dir.Write("huge.png", HugePngHeader(png)),
+       "Number of pixels exceeds resource limit"},
+      {dir.Write("text.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}),
+       "unknown image format"},
+      {dir.Write("header-only.webp",
+                 {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}),
+       "WebP"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run(ShowImage(), Args({c.file}));
+    START_OR_SKIP(run);
+    ASSERT_TRUE(run.Wait(10000)) << c.file;
+    EXPECT_TRUE(run.exited(1)) << c.file << ": " << run.err();
+    EXPECT_THAT(run.err(), HasSubstr("show-image: " + c.file + ": "));
+    EXPECT_THAT(run.err(), HasSubstr(c.reason)) << c.file;
+    const size_t line = run.err().find("show-image: ");
+    EXPECT_EQ(run.err().find('\n', line), run.err().size() - 1)
+        << "one line at the end: " << run.err();
+    EXPECT_FALSE(run.AwaitFrame(0, [](const Pixels& p, int w, int h) {
+      return !AllDark(p, w, h);
+    })) << c.file;
+  }
+  // Damage inside the image data may still decode; it must not crash.
+  for (size_t at = gif.size() / 4; at < gif.size(); at += gif.size() / 4) {
+    ProgramRun run(ShowImage(),
+                   Args({"--loops=1", "--frame-delay=0",
+                         dir.Write("flipped.gif", Flipped(gif, at, 8))}));
+    START_OR_SKIP(run);
+    ASSERT_TRUE(run.Wait(10000)) << at;
+    EXPECT_TRUE(run.exited(0) || run.exited(1)) << at << ": " << run.err();
+  }
+}
+
+TEST(ShowImageTest, HelpAndBadOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: show-image [OPTION]... FILE...", ""},
+      {{"--led-help"}, 0, "--led-rows", ""},
+      {{"--fit=wide", "x.png"}, 2, "", "show-image: invalid value 'wide' for --fit\n"},
+      {{"--wait=soon", "x.png"}, 2, "", "invalid value 'soon' for --wait"},
+      {{"--bogus", "x.png"}, 2, "", "Try 'show-image --help' for more information.\n"},
+      {{}, 2, "", "show-image: no image file given\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run(ShowImage(), Args(c.args), true);
+    START_OR_SKIP(run);
+    ASSERT_TRUE(run.Wait(5000));
+    EXPECT_TRUE(run.exited(c.status)) << c.args.size() << ": " << run.err();
+    EXPECT_THAT(run.out(), HasSubstr(c.out));
+    EXPECT_THAT(run.err(), HasSubstr(c.err));
+  }
+}
+
+}  // namespace
