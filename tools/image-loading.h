@@ -19,6 +19,10 @@ constexpr size_t kMaxImageFileBytes = size_t{256} << 20;
 // Larger frames (width x height) are refused before their pixels are
 // decoded: 16 megapixels, 4096 x 4096.
 constexpr uint64_t kMaxImagePixels = uint64_t{1} << 24;
+// The frames of one file together, as the decoder holds them (8 bytes a
+// pixel, twice while frames are composed): 512 MiB. Longer animations are
+// refused.
+constexpr uint64_t kMaxDecodedBytes = uint64_t{1} << 29;
 
 // The visible part of one frame, scaled, with its place on the display.
 struct ImageFrame {

@@ -36,6 +36,12 @@ bool IsRasterFormat(const char* magick) {
 
 constexpr unsigned long kLongestDelayTicks = 100 * 3600;  // An hour.
 
+// GraphicsMagick holds 16 bits a channel.
+constexpr uint64_t kDecodedPixelBytes = 8;
+
+// Its reasons come back in the exception record; nothing is printed.
+void Quiet(const ExceptionType, const char*, const char*) {}
+
 class ImageList {
  public:
   explicit ImageList(Image* image = nullptr) : image_(image) {}
@@ -63,27 +69,32 @@ std::string Reason(const ExceptionInfo& exception, const char* otherwise) {
   return reason;
 }
 
-bool CheckSize(const ImageInfo* info, const uint8_t* data, size_t size,
-               ExceptionInfo* exception, std::string* error) {
+// From the first frame's header, how many frames fit the decoding bound
+// (0: not even one); each is held twice while the frames are composed.
+uint64_t FramesWithin(ImageInfo* info, const uint8_t* data, size_t size,
+                      ExceptionInfo* exception, std::string* error) {
+  info->subimage = 0;
+  info->subrange = 1;
   ImageList header(PingBlob(info, data, size, exception));
   if (header.get() == nullptr) {
     *error = Reason(*exception, "cannot decode");
-    return false;
+    return 0;
   }
-  for (const Image* frame = header.get(); frame != nullptr;
-       frame = frame->next) {
-    if (frame->columns == 0 || frame->rows == 0) {
-      *error = "image of zero size";
-      return false;
-    }
-    if (uint64_t{frame->columns} * frame->rows > kMaxImagePixels) {
-      *error = "image of " + std::to_string(frame->columns) + " x " +
-               std::to_string(frame->rows) + " pixels, more than " +
-               std::to_string(kMaxImagePixels);
-      return false;
-    }
+  const Image* first = header.get();
+  const uint64_t width = std::max<uint64_t>(first->columns, first->page.width);
+  const uint64_t height = std::max<uint64_t>(first->rows, first->page.height);
+  if (first->columns == 0 || first->rows == 0) {
+    *error = "image of zero size";
+    return 0;
   }
-  return true;
+  if (width * height > kMaxImagePixels) {
+    *error = "image of " + std::to_string(width) + " x " +
+             std::to_string(height) + " pixels, more than " +
+             std::to_string(kMaxImagePixels);
+    return 0;
+  }
+  return std::max<uint64_t>(
+      1, kMaxDecodedBytes / (2 * kDecodedPixelBytes * width * height));
 }
 
 }  // namespace
@@ -93,7 +104,10 @@ void InitializeMagickOnce() {
   std::call_once(once, [] {
     InitializeMagick(nullptr);
     MagickSetConfirmAccessHandler(RefuseAccess);
+    SetErrorHandler(Quiet);
+    SetWarningHandler(Quiet);
     SetMagickResourceLimit(PixelsResource, kMaxImagePixels);
+    SetMagickResourceLimit(MemoryResource, kMaxDecodedBytes);
     // No pixel cache on disk: frames too large for memory are refused.
     SetMagickResourceLimit(DiskResource, 0);
     SetMagickResourceLimit(ThreadsResource, 1);
@@ -117,14 +131,23 @@ bool DecodeWithMagick(const uint8_t* data, size_t size, const FitBox& box,
   ImageInfo* info = CloneImageInfo(nullptr);
   // Format names are short; the field has room for any of them.
   memcpy(info->magick, magick, strnlen(magick, sizeof(info->magick) - 1));
-  // The size first, from the headers alone, so that a huge image is refused
-  // by its size, whatever its data.
-  bool ok = CheckSize(info, data, size, &exception, error);
+  // The size first, from the header alone, so that a huge image is refused
+  // by its size whatever its data; then no more frames than fit the bound,
+  // and one to tell that there were more.
+  const uint64_t most = FramesWithin(info, data, size, &exception, error);
+  bool ok = most > 0;
+  info->subrange = static_cast<unsigned long>(std::min<uint64_t>(most + 1, 1u << 30));
   ImageList images(ok ? BlobToImage(info, data, size, &exception) : nullptr);
   DestroyImageInfo(info);
   if (ok && (images.get() == nullptr || exception.severity >= ErrorException)) {
     ok = false;
     *error = Reason(exception, "cannot decode");
+  }
+  if (ok && GetImageListLength(images.get()) > most) {
+    ok = false;
+    *error = "animation of more than " + std::to_string(most) +
+             " frames of " + std::to_string(images.get()->columns) + " x " +
+             std::to_string(images.get()->rows) + " pixels";
   }
   if (ok && images.get()->next != nullptr) {
     Image* whole = CoalesceImages(images.get(), &exception);
