@@ -13,7 +13,8 @@ shift
 here=$PWD
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libpng-dev coreutils)
+packages=(build-essential cmake pkg-config libpng-dev coreutils
+  libgraphicsmagick1-dev libwebp-dev libavformat-dev libavcodec-dev libswscale-dev)
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   missing=()
   for p in "${packages[@]}"; do
@@ -42,8 +43,12 @@ binary=$(find "$build" -path "$build/CMakeFiles" -prune -o -type f \
 log=$(mktemp "${TMPDIR:-/tmp}/$program.XXXXXX.log")
 echo "=== $program on the emulated board; Ctrl-C ends it"
 status=0
-"$build/emulator/viewer/viewer" --snapshot-dir="$here" --look=led --scale=8 \
-  --log="$log" -- "$binary" "$@" || status=$?
+# From the folder it was called in, so that file arguments mean what they
+# say there.
+root=$PWD
+cd "$here"
+"$root/$build/emulator/viewer/viewer" --snapshot-dir="$here" --look=led --scale=8 \
+  --log="$log" -- "$root/$binary" "$@" || status=$?
 if [ -s "$log" ]; then
   echo "=== messages of $program:"
   cat "$log"

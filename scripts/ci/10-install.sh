@@ -4,3 +4,6 @@ source "$(dirname "$0")/common.sh"
 apt-get update
 ci_install build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
   libbenchmark-dev libpng-dev
+# show-image (GraphicsMagick, libwebp), play-video (FFmpeg's libraries);
+# ffmpeg makes the videos of play-video's tests.
+ci_install libgraphicsmagick1-dev libwebp-dev libavformat-dev libavcodec-dev libswscale-dev ffmpeg
