@@ -65,8 +65,8 @@ ConfiguredPanel::ConfiguredPanel(const PanelConfig& config) : board_(config) {
 }
 
 void ConfiguredPanel::OnFrame(const PanelImage& frame) {
+  const uint64_t now = MonotonicNanos();
   if (writer_ != nullptr) {
-    const uint64_t now = MonotonicNanos();
     if (publish_next_ || now - last_publish_ns_ >= kPublishIntervalNs) {
       Publish(frame);
       last_publish_ns_ = now;
@@ -76,6 +76,7 @@ void ConfiguredPanel::OnFrame(const PanelImage& frame) {
   MutexLock l(&mutex_);
   last_frame_ = frame;
   ++frames_;
+  last_frame_ns_ = now;
   pthread_cond_broadcast(&frame_done_);
 }
 
@@ -104,7 +105,7 @@ uint64_t ConfiguredPanel::frames() {
 }
 
 bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
-                                  PanelImage* image, uint64_t* number) {
+                                  PanelImage* image, FrameStamp* stamp) {
   const uint64_t deadline = MonotonicNanos() + uint64_t(timeout_ms) * 1000000;
   MutexLock l(&mutex_);
   const uint64_t target = frames_ + frames;
@@ -115,7 +116,7 @@ bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
                   static_cast<long>((deadline - now) / 1000000 + 1));
   }
   *image = last_frame_;
-  if (number != nullptr) *number = frames_;
+  if (stamp != nullptr) *stamp = {frames_, last_frame_ns_};
   return true;
 }
 

@@ -30,11 +30,17 @@ class ConfiguredPanel {
 
   // Copies the frame completed last; false before the first.
   bool LastFrame(PanelImage* image);
+  // Which frame a copy is: how many had completed with it, and when it
+  // completed (CLOCK_MONOTONIC nanoseconds).
+  struct FrameStamp {
+    uint64_t number = 0;
+    uint64_t completed_ns = 0;
+  };
   // Waits until `frames` more frames have completed, then copies the last
-  // one (and, with a non-null `number`, how many had completed with it).
-  // False when that takes longer than timeout_ms.
+  // one (and, with a non-null `stamp`, which it is). False when that takes
+  // longer than timeout_ms.
   bool AwaitFrames(int frames, int timeout_ms, PanelImage* image,
-                   uint64_t* number = nullptr);
+                   FrameStamp* stamp = nullptr);
   // How many frames completed so far.
   uint64_t frames();
 
@@ -59,10 +65,11 @@ class ConfiguredPanel {
   uint64_t last_publish_ns_ = 0;   // Real time, CLOCK_MONOTONIC.
   bool publish_next_ = false;      // The frame the release completes.
 
-  Mutex mutex_;                    // Guards the two below.
+  Mutex mutex_;                    // Guards the three below.
   pthread_cond_t frame_done_;
   PanelImage last_frame_;
   uint64_t frames_ = 0;
+  uint64_t last_frame_ns_ = 0;
 };
 
 }  // namespace emulator

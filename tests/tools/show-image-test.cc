@@ -201,6 +201,17 @@ int ColourAt0(const rgb_matrix::emulator::PanelImage& image) {
   return -1;
 }
 
+// When a colour's first frame began, given the last frame seen before it
+// and the first seen with it: exactly, or between their ends after a skip.
+using Stamp = rgb_matrix::emulator::ConfiguredPanel::FrameStamp;
+double Earliest(const Stamp& before, const Stamp&) {
+  return double(before.completed_ns);
+}
+double Latest(const Stamp& before, const Stamp& with) {
+  return double(with.number == before.number + 1 ? before.completed_ns
+                                                  : with.completed_ns);
+}
+
 TEST(ShowImageTimingTest, EachFrameLastsItsDelayWithinOneRefreshPeriod) {
   const test_support::ChildResult child = test_support::RunInChild(
       [] {
@@ -222,21 +233,28 @@ TEST(ShowImageTimingTest, EachFrameLastsItsDelayWithinOneRefreshPeriod) {
           fprintf(stderr, "%s\n", error.c_str());
           return 3;
         }
-        // The frame number at which each colour first showed, and the
-        // real time of the first and last frame seen.
+        // A colour starts with the first frame that shows it, which begins
+        // when the frame before it completes. An observer that falls behind
+        // skips frames, so for each colour keep the last frame seen before
+        // it and the first seen with it: the start lies between their ends.
         std::atomic<bool> done(false);
-        uint64_t first_seen[3] = {0, 0, 0};
-        uint64_t first_frame = 0, last_frame = 0;
-        int64_t first_ns = 0, last_ns = 0;
+        Stamp before[3], with[3];
+        bool seen[3] = {false, false, false};
+        int64_t period_sum_ns = 0, periods = 0;
         std::thread observer([&] {
           rgb_matrix::emulator::PanelImage image;
-          uint64_t number;
-          while (!done && panel->AwaitFrames(1, 2000, &image, &number)) {
-            const int64_t now = tools::MonotonicNs();
-            if (first_frame == 0) first_frame = number, first_ns = now;
-            last_frame = number, last_ns = now;
+          Stamp stamp, previous;
+          while (!done && panel->AwaitFrames(1, 2000, &image, &stamp)) {
+            if (previous.completed_ns != 0 &&
+                previous.number + 1 == stamp.number) {
+              period_sum_ns += stamp.completed_ns - previous.completed_ns;
+              ++periods;
+            }
             const int c = ColourAt0(image);
-            if (c >= 0 && first_seen[c] == 0) first_seen[c] = number;
+            if (c >= 0 && !seen[c]) {
+              seen[c] = true, before[c] = previous, with[c] = stamp;
+            }
+            previous = stamp;
           }
         });
         tools::ShowSettings settings;
@@ -244,16 +262,19 @@ TEST(ShowImageTimingTest, EachFrameLastsItsDelayWithinOneRefreshPeriod) {
         tools::ShowImages(matrix.get(), images, settings);
         done = true;
         observer.join();
-        const double period_ms =
-            (last_ns - first_ns) / 1e6 / double(last_frame - first_frame);
+        if (periods == 0) return 4;
+        const double period_ms = period_sum_ns / 1e6 / periods;
         const double delays_ms[] = {100, 200};
         for (int c = 0; c < 2; ++c) {
-          const double lasted_ms =
-              double(first_seen[c + 1] - first_seen[c]) * period_ms;
-          fprintf(stderr, "frame %d: %.1f ms for %.0f ms, period %.2f ms\n", c,
-                  lasted_ms, delays_ms[c], period_ms);
-          EXPECT_NE(first_seen[c], 0u);
-          EXPECT_NEAR(lasted_ms, delays_ms[c], period_ms) << "frame " << c;
+          if (!seen[c] || !seen[c + 1]) return 5;
+          const double shortest_ms = (Earliest(before[c + 1], with[c + 1]) -
+                                      Latest(before[c], with[c])) / 1e6;
+          const double longest_ms = (Latest(before[c + 1], with[c + 1]) -
+                                     Earliest(before[c], with[c])) / 1e6;
+          fprintf(stderr, "frame %d: %.1f to %.1f ms for %.0f ms, period %.2f ms\n",
+                  c, shortest_ms, longest_ms, delays_ms[c], period_ms);
+          EXPECT_LE(shortest_ms, delays_ms[c] + period_ms) << "frame " << c;
+          EXPECT_GE(longest_ms, delays_ms[c] - period_ms) << "frame " << c;
         }
         return ::testing::Test::HasFailure() ? 1 : 0;
       },
