@@ -127,7 +127,30 @@ const ValidateCase kValidateCases[] = {
     {"rows 66", [](RGBMatrix::Options* o) { o->rows = 66; }, kRows},
     {"cols 16", [](RGBMatrix::Options* o) { o->cols = 16; }, ""},
     {"cols 15", [](RGBMatrix::Options* o) { o->cols = 15; }, kCols},
-    {"cols odd and large", [](RGBMatrix::Options* o) { o->cols = 100001; }, ""},
+    {"cols odd", [](RGBMatrix::Options* o) { o->cols = 101; }, ""},
+    {"a chain of the widest width",
+     [](RGBMatrix::Options* o) {
+       o->cols = 32;
+       o->chain_length = 512;
+     },
+     ""},
+    {"cols one past the widest",
+     [](RGBMatrix::Options* o) { o->cols = 16385; },
+     "Chain too long: 16385 columns x 1 panels is 16385 columns per chain "
+     "(at most 16384 allowed).\n"},
+    {"a chain whose width overflows int",
+     [](RGBMatrix::Options* o) {
+       o->cols = 16;
+       o->chain_length = 268435460;
+     },
+     "Chain too long: 16 columns x 268435460 panels is 4294967360 columns "
+     "per chain (at most 16384 allowed).\n"},
+    {"the largest ints",
+     [](RGBMatrix::Options* o) {
+       o->cols = o->chain_length = std::numeric_limits<int>::max();
+     },
+     "Chain too long: 2147483647 columns x 2147483647 panels is "
+     "4611686014132420609 columns per chain (at most 16384 allowed).\n"},
     {"chain 0", [](RGBMatrix::Options* o) { o->chain_length = 0; }, kChain},
     {"multiplexing -1", [](RGBMatrix::Options* o) { o->multiplexing = -1; },
      MultiplexMessage()},
@@ -153,12 +176,27 @@ const ValidateCase kValidateCases[] = {
      },
      "Multiplexing 1 turns 10 rows per panel into 5 electrical rows; that "
      "needs an even number of at least 4.\n"},
-    {"multiplexing on the widest panel",
+    {"multiplexing stretches the widest chain it can",
+     [](RGBMatrix::Options* o) {
+       o->cols = 4096;
+       o->chain_length = 2;
+       o->multiplexing = 1;
+     },
+     ""},
+    {"multiplexing stretches a chain past the widest",
+     [](RGBMatrix::Options* o) {
+       o->cols = 8193;
+       o->multiplexing = 1;
+     },
+     "Multiplexing 1 turns 8193 columns per chain into 16386 electrical "
+     "columns (at most 16384 allowed).\n"},
+    {"multiplexing on the widest int panel",
      [](RGBMatrix::Options* o) {
        o->cols = std::numeric_limits<int>::max();
        o->multiplexing = 1;
      },
-     ""},
+     "Chain too long: 2147483647 columns x 1 panels is 2147483647 columns "
+     "per chain (at most 16384 allowed).\n"},
     {"multiplexing past last",
      [](RGBMatrix::Options* o) { o->multiplexing = MultiplexCount() + 1; },
      MultiplexMessage()},

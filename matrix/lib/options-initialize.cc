@@ -70,7 +70,8 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
     success = false;
   };
 
-  if (rows < 8 || rows > 64 || rows % 2 != 0) {
+  const bool rows_valid = rows >= 8 && rows <= 64 && rows % 2 == 0;
+  if (!rows_valid) {
     fail("Invalid number or rows per panel (--led-rows). "
          "Should be in range of [8..64] and divisible by 2.\n");
   }
@@ -83,19 +84,19 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
   }
   const internal::MuxMapperList& muxers =
       internal::GetRegisteredMultiplexMappers();
+  int stretch = 1;  // Electrical columns per visible one.
   if (multiplexing < 0 || multiplexing > static_cast<int>(muxers.size())) {
     fail("Multiplexing can only be one of 0=normal; " +
          CreateAvailableMultiplexString(muxers));
-  } else if (multiplexing > 0 && rows >= 8 && rows <= 64 && rows % 2 == 0) {
+  } else if (multiplexing > 0) {
     // A scheme that divides rows can leave fewer than the frame can hold
     // (8 rows by 4 is 2); refuse here rather than abort in the framebuffer.
-    // The columns play no part in that, and one column cannot overflow when
-    // stretched. This records a panel size in the shared mapper, which matrix
-    // creation records again before it maps anything.
-    int electrical_cols = 1;
+    // One column shows the stretch and cannot overflow. This records a panel
+    // size in the shared mapper, which matrix creation records again before
+    // it maps anything.
     int electrical_rows = rows;
-    muxers[multiplexing - 1]->EditColsRows(&electrical_cols, &electrical_rows);
-    if (electrical_rows < 4 || electrical_rows % 2 != 0) {
+    muxers[multiplexing - 1]->EditColsRows(&stretch, &electrical_rows);
+    if (rows_valid && (electrical_rows < 4 || electrical_rows % 2 != 0)) {
       char message[160];
       snprintf(message, sizeof(message),
                "Multiplexing %d turns %d rows per panel into %d electrical "
@@ -137,6 +138,27 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
              !ContainsEither(led_rgb_sequence, 'G', 'g') ||
              !ContainsEither(led_rgb_sequence, 'B', 'b')) {
     fail("led-sequence needs to contain all of letters 'R', 'G' and 'B'\n");
+  }
+
+  if (cols >= 16 && chain_length >= 1) {
+    // In 64 bits: two ints multiply without overflow, and a stretch of at
+    // most a few is applied only to a width already within the limit.
+    const long long chain_cols = static_cast<long long>(cols) * chain_length;
+    char message[160];
+    if (chain_cols > internal::kMaxColumnsPerChain) {
+      snprintf(message, sizeof(message),
+               "Chain too long: %d columns x %d panels is %lld columns per "
+               "chain (at most %d allowed).\n",
+               cols, chain_length, chain_cols, internal::kMaxColumnsPerChain);
+      fail(message);
+    } else if (chain_cols * stretch > internal::kMaxColumnsPerChain) {
+      snprintf(message, sizeof(message),
+               "Multiplexing %d turns %lld columns per chain into %lld "
+               "electrical columns (at most %d allowed).\n",
+               multiplexing, chain_cols, chain_cols * stretch,
+               internal::kMaxColumnsPerChain);
+      fail(message);
+    }
   }
 
   if (!success && err == nullptr) fputs(collected.c_str(), stderr);
