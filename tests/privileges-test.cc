@@ -84,7 +84,8 @@ TEST_F(DropPrivilegesTest, SwitchesAllIdsAndKeepsOnlyTheTargetGroup) {
       {"daemon", "daemon", kDaemon, kDaemon},
       {"", "", kDaemon, kDaemon},  // empty means daemon
       {nullptr, nullptr, kDaemon, kDaemon},
-      {"4321abc", "1234xyz", 4321, 1234},  // leading digits, as atoi
+      {"4294967293", "4294967293", 4294967293u, 4294967293u},  // very large
+      {"007", "0042", 7, 42},
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.user ? c.user : "(null)");
@@ -108,30 +109,56 @@ struct RefusedCase {
   const char* user;
   const char* group;
   const char* message;
-  bool group_changed;
 };
 
-TEST_F(DropPrivilegesTest, LookupFailuresStopAndSayWhy) {
+// Every name is resolved before anything changes, so a refusal leaves root
+// exactly as it was: ids, and supplementary groups too.
+TEST_F(DropPrivilegesTest, NamesThatDoNotResolveChangeNothing) {
   const RefusedCase cases[] = {
-      {"daemon", "no-such-group", "group lookup.", false},
+      {"daemon", "no-such-group", "group lookup.: no group named 'no-such-group'\n"},
+      {"no-such-user", "daemon", "user lookup.: no user named 'no-such-user'\n"},
+      {"no-such-user", "no-such-group",
+       "group lookup.: no group named 'no-such-group'\n"
+       "user lookup.: no user named 'no-such-user'\n"},
       // Never id 0, and -1 would mean "keep the id": both are names.
-      {"daemon", "0", "group lookup.", false},
-      {"daemon", "-1", "group lookup.", false},
-      {"no-such-user", "daemon", "user lookup.", true},
-      {"-1", "daemon", "user lookup.", true},
+      {"daemon", "0", "group lookup.: no group named '0'\n"},
+      {"0", "daemon", "user lookup.: no user named '0'\n"},
+      {"-1", "daemon", "user lookup.: no user named '-1'\n"},
+      {"4294967295", "daemon", "user lookup.: no user named '4294967295'\n"},
+      {"daemon", "4294967296", "group lookup.: no group named '4294967296'\n"},
+      {"daemon", "99999999999999999999999",
+       "group lookup.: no group named '99999999999999999999999'\n"},
+      // Only digits make an id.
+      {"1e3", "daemon", "user lookup.: no user named '1e3'\n"},
+      {"65534abc", "daemon", "user lookup.: no user named '65534abc'\n"},
+      {" 5", "daemon", "user lookup.: no user named ' 5'\n"},
+      {"daemon", "+5", "group lookup.: no group named '+5'\n"},
+      // A value flag that swallowed the next flag.
+      {"--led-no-drop-privs", "daemon",
+       "user lookup.: no user named '--led-no-drop-privs'\n"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(std::string(c.user) + ":" + c.group);
-    const gid_t gid = c.group_changed ? daemon_gid_ : 0;
     const ChildResult r = RunInChild([&] {
+      BecomeRootWithGroups();
+      const std::vector<gid_t> groups_before = Groups();
       if (drop_privs(c.user, c.group)) return int{kWrongResult};
-      if (!AllGids(gid)) return int{kWrongGid};
+      if (!AllGids(0)) return int{kWrongGid};
       if (!AllUids(0)) return int{kWrongUid};
+      if (Groups() != groups_before) return int{kWrongGroups};
       return int{kAsExpected};
     });
     EXPECT_EQ(r.status, kAsExpected);
-    EXPECT_THAT(r.err, StartsWith(c.message));
+    EXPECT_EQ(r.err, c.message);
   }
+}
+
+TEST_F(DropPrivilegesTest, ADropThatLeavesRootWithinReachFails) {
+  const ChildResult r = RunInChild([&] {
+    return drop_privs("root", "daemon") ? int{kWrongResult} : int{kAsExpected};
+  });
+  EXPECT_EQ(r.status, kAsExpected);
+  EXPECT_EQ(r.err, "Dropping privileges: user 0 can still become root again\n");
 }
 
 TEST_F(DropPrivilegesTest, NotRootMeansNothingHappens) {
@@ -140,7 +167,7 @@ TEST_F(DropPrivilegesTest, NotRootMeansNothingHappens) {
     // Keep root's group but give up the user: no longer root.
     if (setresuid(1000, 1000, 1000) != 0) return int{kWrongUid};
     const std::vector<gid_t> groups_before = Groups();
-    if (drop_privs("daemon", "daemon")) return int{kWrongResult};
+    if (!drop_privs("no-such-user", "daemon")) return int{kWrongResult};
     if (!AllUids(1000)) return int{kWrongUid};
     if (!AllGids(0)) return int{kWrongGid};
     if (Groups() != groups_before) return int{kWrongGroups};
