@@ -43,9 +43,12 @@ bool RGBMatrix::Impl::ApplyPixelMapper(const PixelMapper* mapper) {
   return true;
 }
 
-void RGBMatrix::Impl::ApplyNamedPixelMappers(const char* pixel_mapper_config,
+bool RGBMatrix::Impl::ApplyNamedPixelMappers(const char* pixel_mapper_config,
                                              int chain, int parallel) {
-  if (pixel_mapper_config == nullptr || *pixel_mapper_config == '\0') return;
+  if (pixel_mapper_config == nullptr || *pixel_mapper_config == '\0') {
+    return true;
+  }
+  bool all_applied = true;
   const std::string config(pixel_mapper_config);
   size_t start = 0;
   while (start <= config.size()) {
@@ -67,11 +70,14 @@ void RGBMatrix::Impl::ApplyNamedPixelMappers(const char* pixel_mapper_config,
       if (parameter != nullptr && *parameter != '\0') {
         fprintf(stderr, "Stray parameter ':%s' without mapper name ?\n",
                 parameter);
+        all_applied = false;
       }
       continue;
     }
-    ApplyPixelMapper(FindPixelMapper(name, chain, parallel, parameter));
+    const PixelMapper* mapper = FindPixelMapper(name, chain, parallel, parameter);
+    if (mapper == nullptr || !ApplyPixelMapper(mapper)) all_applied = false;
   }
+  return all_applied;
 }
 
 }  // namespace rgb_matrix

@@ -105,6 +105,9 @@ class Framebuffer {
 
   // Configures FM6126A/FM6127 column drivers; nothing for null or "".
   static void InitializePanels(GPIO *io, const char *panel_type, int columns);
+  // True for null, "" and the chips InitializePanels knows; otherwise says
+  // so on stderr.
+  static bool CheckPanelType(const char *panel_type);
 
   bool SetPWMBits(uint8_t value);
   uint8_t pwmbits() { return pwm_bits_; }

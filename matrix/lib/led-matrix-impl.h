@@ -35,7 +35,9 @@ class RGBMatrix::Impl {
   FrameCanvas* SwapOnVSync(FrameCanvas* other, unsigned int frame_fraction);
 
   bool ApplyPixelMapper(const PixelMapper* mapper);
-  void ApplyNamedPixelMappers(const char* pixel_mapper_config, int chain,
+  // False when any mapper of the list was unknown, refused its parameter or
+  // its geometry (each said why on stderr); the others are applied.
+  bool ApplyNamedPixelMappers(const char* pixel_mapper_config, int chain,
                               int parallel);
 
   bool SetPWMBits(uint8_t value);
@@ -58,6 +60,8 @@ class RGBMatrix::Impl {
   std::vector<FrameCanvas*> created_frames_;
   internal::PixelDesignatorMap* shared_pixel_mapper_;
   uint64_t user_output_bits_;
+  // Whether the constructor applied the whole pixel-mapper configuration.
+  bool pixel_mappers_applied_;
 };
 
 // Scans the current frame out again and again; swaps frames only between two

@@ -15,6 +15,7 @@
 #include "gpio.h"
 #include "led-matrix-impl.h"
 #include "multiplex-mappers-internal.h"
+#include "stderr-to-syslog.h"
 
 namespace rgb_matrix {
 using internal::Framebuffer;
@@ -43,7 +44,8 @@ RGBMatrix::Impl::Impl(GPIO* io, const Options& options)
       io_(nullptr),
       updater_(nullptr),
       shared_pixel_mapper_(nullptr),
-      user_output_bits_(0) {
+      user_output_bits_(0),
+      pixel_mappers_applied_(true) {
   FIXED_ASSERT(params_.Validate(NULL), "led-matrix", 360,
                "rgb_matrix::RGBMatrix::Impl::Impl(rgb_matrix::GPIO*, "
                "const rgb_matrix::RGBMatrix::Options&)");
@@ -60,8 +62,8 @@ RGBMatrix::Impl::Impl(GPIO* io, const Options& options)
   SetGPIO(io, true);
 
   ApplyPixelMapper(multiplex_mapper);
-  ApplyNamedPixelMappers(options.pixel_mapper_config, params_.chain_length,
-                         params_.parallel);
+  pixel_mappers_applied_ = ApplyNamedPixelMappers(
+      options.pixel_mapper_config, params_.chain_length, params_.parallel);
 }
 
 RGBMatrix::Impl::~Impl() {
@@ -223,6 +225,17 @@ RGBMatrix* RGBMatrix::CreateFromOptions(const Options& options,
     return nullptr;
   }
 
+  // Names are resolved before anything changes, and while a refusal can
+  // still be seen.
+  const bool drop = runtime_options.drop_privileges > 0 &&
+                    internal::RunningAsRoot();
+  internal::PrivilegeTarget target;
+  if (drop && !internal::ResolvePrivilegeTarget(runtime_options.drop_priv_user,
+                                                runtime_options.drop_priv_group,
+                                                &target)) {
+    return nullptr;
+  }
+
   static GPIO io;  // One per process; never freed.
   if (runtime_options.do_gpio_init && !io.Init(runtime_options.gpio_slowdown)) {
     // Off a Pi, Init said so, and no privilege would help.
@@ -234,20 +247,33 @@ RGBMatrix* RGBMatrix::CreateFromOptions(const Options& options,
     return nullptr;
   }
 
-  // Before any library thread exists: daemon() keeps only the calling thread.
-  if (runtime_options.daemon > 0 && daemon(1, 0) != 0) {
-    perror("Failed to become daemon");
+  // Built before detaching (it starts no thread), so that a daemon's wrong
+  // mapping, panel type or pixel mapper is still seen and refused.
+  Impl* impl = new Impl(nullptr, options);
+  if (runtime_options.daemon > 0) {
+    if (!impl->pixel_mappers_applied_ ||
+        !Framebuffer::CheckPanelType(options.panel_type)) {
+      delete impl;
+      return nullptr;
+    }
+    // Before any library thread exists: daemon() keeps only the calling
+    // thread.
+    if (daemon(1, 0) != 0) {
+      perror("Failed to become daemon");
+    } else {
+      internal::MirrorStderrTo(internal::DetachedMessageSink());
+    }
   }
 
-  Impl* impl = new Impl(nullptr, options);
   if (runtime_options.do_gpio_init) {
     const bool start_thread = runtime_options.daemon >= 0;
     impl->SetGPIO(&io, start_thread);
   }
 
-  if (runtime_options.drop_privileges > 0) {
-    internal::drop_privs(runtime_options.drop_priv_user,
-                         runtime_options.drop_priv_group);
+  // Never go on as root when a drop was asked for and did not happen.
+  if (drop && !internal::DropPrivilegesTo(target)) {
+    delete impl;
+    return nullptr;
   }
   return new RGBMatrix(impl);
 }

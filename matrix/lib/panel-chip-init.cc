@@ -59,17 +59,30 @@ void InitFM6127(GPIO *io, const HardwareMapping &h, int columns) {
   WriteChipRegisters(io, h, columns, bits_on, 0, kRegisters, 3);
 }
 
+// The first six letters name the chip; FM6126A and fm6126 are the same.
+bool NamesChip(const char *panel_type, const char *chip) {
+  return strncasecmp(panel_type, chip, 6) == 0;
+}
+
 }  // namespace
+
+bool Framebuffer::CheckPanelType(const char *panel_type) {
+  if (panel_type == nullptr || panel_type[0] == '\0' ||
+      NamesChip(panel_type, "fm6126") || NamesChip(panel_type, "fm6127")) {
+    return true;
+  }
+  fprintf(stderr, "Unknown panel type '%s'; typo ?\n", panel_type);
+  return false;
+}
 
 void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
                                    int columns) {
   if (panel_type == nullptr || panel_type[0] == '\0') return;
-  if (strncasecmp(panel_type, "fm6126", 6) == 0) {
+  if (!CheckPanelType(panel_type)) return;
+  if (NamesChip(panel_type, "fm6126")) {
     InitFM6126(io, *hardware_mapping_, columns);
-  } else if (strncasecmp(panel_type, "fm6127", 6) == 0) {
-    InitFM6127(io, *hardware_mapping_, columns);
   } else {
-    fprintf(stderr, "Unknown panel type '%s'; typo ?\n", panel_type);
+    InitFM6127(io, *hardware_mapping_, columns);
   }
 }
 
