@@ -21,12 +21,18 @@ void InterruptHandler(int) { running = false; }
 int main(int argc, char* argv[]) {
   signal(SIGTERM, InterruptHandler);
   signal(SIGINT, InterruptHandler);
+  // A closed terminal or ssh session must not leave the panel lit.
+  signal(SIGHUP, InterruptHandler);
 
   square_demo::ExitOnVersionFlag("square_hold_retry", argc, argv);
+
+  // Both records outlive the attempts: the first one consumes the flags, so
+  // later attempts see them only through the records.
   RGBMatrix::Options options = square_demo::PanelOptions();
+  rgb_matrix::RuntimeOptions runtime;
   RGBMatrix* matrix = nullptr;
   for (int attempt = 1; attempt <= kAttempts && matrix == nullptr; ++attempt) {
-    matrix = RGBMatrix::CreateFromFlags(&argc, &argv, &options, nullptr, true);
+    matrix = RGBMatrix::CreateFromFlags(&argc, &argv, &options, &runtime, true);
     if (matrix == nullptr) {
       fprintf(stderr, "Creating canvas failed, attempt %d/3. Retrying...\n",
               attempt);

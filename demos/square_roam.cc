@@ -1,5 +1,5 @@
 // A square that jumps to a random place and takes the next of nine colours
-// every two seconds, until SIGINT or SIGTERM.
+// every two seconds, until SIGINT, SIGTERM or SIGHUP.
 #include <signal.h>
 #include <stdlib.h>
 #include <time.h>
@@ -37,6 +37,8 @@ int RandomPlace(int extent) {
 int main(int argc, char* argv[]) {
   signal(SIGTERM, InterruptHandler);
   signal(SIGINT, InterruptHandler);
+  // A closed terminal or ssh session must not leave the panel lit.
+  signal(SIGHUP, InterruptHandler);
   srand(time(NULL));
 
   square_demo::ExitOnVersionFlag("square_roam", argc, argv);

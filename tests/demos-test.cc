@@ -147,25 +147,53 @@ TEST(SquareHoldRetryTest, GivesUpAfterThreeAttempts) {
   EXPECT_THAT(err, HasSubstr("Invalid number or rows per panel"));
 }
 
-TEST(SquareHoldRetryTest, RetriesWithDefaultRuntimeOptionsAndEndsCleanly) {
+TEST(SquareHoldRetryTest, KeepsTheRuntimeFlagsOnEveryAttempt) {
   // The first attempt consumes the flags; the slowdown is only a runtime
-  // option, so the second attempt is back at the default and succeeds.
+  // option, and later attempts must still refuse it.
   DemoRun run("square_hold_retry", {"--led-slowdown-gpio=9"});
   START_OR_SKIP(run);
-  EXPECT_TRUE(
-      run.AwaitFrame(4000, [](const std::vector<uint32_t>& p, int w, int) {
-        return OnlySquareAt(p, w, 10, 10, Red);
-      }));
-  run.Signal(SIGINT);
-  ASSERT_TRUE(run.Wait(3000));
-  EXPECT_TRUE(run.exited(0));
-  EXPECT_THAT(run.err(),
-              HasSubstr("--led-slowdown-gpio=9 is outside usable range\n"
-                        "Creating canvas failed, attempt 1/3. Retrying...\n"));
-  EXPECT_THAT(run.err(), ::testing::Not(HasSubstr("attempt 2/3")));
-  EXPECT_THAT(run.err(),
-              ::testing::EndsWith("Display completed successfully.\n"));
-  EXPECT_TRUE(run.AwaitFrame(0, Dark));
+  ASSERT_TRUE(run.Wait(5000));
+  EXPECT_TRUE(run.exited(1));
+  std::string expected;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    expected += "--led-slowdown-gpio=9 is outside usable range\n"
+                "Creating canvas failed, attempt " +
+                std::to_string(attempt) + "/3. Retrying...\n";
+  }
+  expected += "Failed to create canvas after multiple attempts.\n";
+  EXPECT_EQ(run.err(), expected);
+}
+
+// A hang-up (a closed terminal or ssh session) ends the two programs with
+// a handler as an interrupt does: panel dark, status 0. square_hold keeps
+// the default action.
+TEST(DemoSignalTest, HangUpEndsThePrograms) {
+  const struct {
+    const char* program;
+    bool handled;
+  } cases[] = {
+      {"square_roam", true},
+      {"square_hold_retry", true},
+      {"square_hold", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    DemoRun run(c.program, {"--led-rows=32"});
+    START_OR_SKIP(run);
+    ASSERT_TRUE(
+        run.AwaitFrame(3000, [](const std::vector<uint32_t>& p, int w, int) {
+          Square square;
+          return FindSquare(p, w, &square);
+        }));
+    run.Signal(SIGHUP);
+    ASSERT_TRUE(run.Wait(3000));
+    if (c.handled) {
+      EXPECT_TRUE(run.exited(0)) << run.err();
+      EXPECT_TRUE(run.AwaitFrame(0, Dark));
+    } else {
+      EXPECT_TRUE(run.killed_by(SIGHUP));
+    }
+  }
 }
 
 }  // namespace
