@@ -117,7 +117,8 @@ void FrameShareWriter::Publish(const uint32_t* pixels) {
 }
 
 FrameShareReader::FrameShareReader(const char* name)
-    : name_(name), frame_(nullptr), size_(0), inode_(0) {}
+    : name_(name), frame_(nullptr), size_(0), inode_(0), width_(0),
+      height_(0) {}
 
 FrameShareReader::~FrameShareReader() { Detach(); }
 
@@ -145,11 +146,13 @@ bool FrameShareReader::Attach() {
   close(fd);
   if (mem == MAP_FAILED) return frame_ != nullptr;
   const SharedFrame* frame = static_cast<const SharedFrame*>(mem);
+  // One read of each: the writer may change them while we look.
+  const uint32_t width = LoadWord(&frame->width);
+  const uint32_t height = LoadWord(&frame->height);
   ok = __atomic_load_n(&frame->magic, __ATOMIC_ACQUIRE) == kMagic &&
-       frame->version == kVersion && frame->width > 0 && frame->height > 0 &&
-       frame->width <= static_cast<uint32_t>(kMaxLeds / frame->height) &&
-       FrameBytes(frame->width, frame->height) <=
-           static_cast<size_t>(st.st_size);
+       frame->version == kVersion && width > 0 && height > 0 &&
+       width <= static_cast<uint32_t>(kMaxLeds / height) &&
+       FrameBytes(width, height) <= static_cast<size_t>(st.st_size);
   if (!ok) {  // Still being set up, or not one of ours.
     munmap(mem, st.st_size);
     return frame_ != nullptr;
@@ -158,6 +161,8 @@ bool FrameShareReader::Attach() {
   frame_ = static_cast<SharedFrame*>(mem);
   size_ = st.st_size;
   inode_ = st.st_ino;
+  width_ = width;
+  height_ = height;
   return true;
 }
 
@@ -172,7 +177,14 @@ bool FrameShareReader::WriterEnded() const {
 bool FrameShareReader::Read(std::vector<uint32_t>* pixels, int* width,
                             int* height, uint32_t* sequence) {
   if (!Attach()) return false;
-  const size_t count = size_t{frame_->width} * frame_->height;
+  // A header that no longer says what was checked is not the writer we
+  // attached to: start over with whatever is behind the name now.
+  if (LoadWord(&frame_->width) != width_ ||
+      LoadWord(&frame_->height) != height_) {
+    Detach();
+    return false;
+  }
+  const size_t count = size_t{width_} * height_;
   pixels->resize(count);
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     const uint32_t before = LoadWord(&frame_->sequence);
@@ -185,8 +197,8 @@ bool FrameShareReader::Read(std::vector<uint32_t>* pixels, int* width,
       (*pixels)[i] = LoadWord(&frame_->pixels[i]);
     }
     if (LoadWord(&frame_->sequence) == before) {
-      *width = frame_->width;
-      *height = frame_->height;
+      *width = static_cast<int>(width_);
+      *height = static_cast<int>(height_);
       *sequence = before;
       return true;
     }

@@ -75,6 +75,10 @@ class FrameShareReader {
   SharedFrame* frame_;
   size_t size_;
   ino_t inode_;
+  // As checked against the mapped size when attaching; the header itself is
+  // the writer's to change.
+  uint32_t width_;
+  uint32_t height_;
 };
 
 }  // namespace emulator

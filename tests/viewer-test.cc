@@ -1,5 +1,6 @@
 // The live view's parts: the shared frame between processes, the terminal
 // picture and the status line.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -95,6 +96,45 @@ TEST_F(FrameShareTest, TellsTheFrameOfAnEndedProgramFromALiveOne) {
   ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
   EXPECT_EQ(got, std::vector<uint32_t>{pixel}) << "the frame stays readable";
   EXPECT_TRUE(reader.WriterEnded());
+}
+
+// The header's size words belong to the writer: a change after the reader
+// checked them is a new writer to check again, never a size to trust.
+TEST_F(FrameShareTest, ASizeChangedBehindTheReadersBackIsCheckedAgain) {
+  const struct {
+    uint32_t width, height;
+    bool readable;  // within the mapped object
+  } cases[] = {{1000, 1000, false}, {1, 1u << 30, false}, {2, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::unique_ptr<FrameShareWriter> writer(
+        FrameShareWriter::Create(name_.c_str(), 3, 2));
+    ASSERT_NE(writer, nullptr);
+    const std::vector<uint32_t> pixels = {1, 2, 3, 4, 5, 6};
+    writer->Publish(pixels.data());
+    FrameShareReader reader(name_.c_str());
+    std::vector<uint32_t> got;
+    int width = 0, height = 0;
+    uint32_t sequence = 0;
+    ASSERT_TRUE(reader.Read(&got, &width, &height, &sequence));
+
+    const int fd = shm_open(name_.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    void* mem = mmap(nullptr, 64, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(mem, MAP_FAILED);
+    uint32_t* header = static_cast<uint32_t*>(mem);
+    header[2] = c.width;  // after magic and version
+    header[3] = c.height;
+    EXPECT_FALSE(reader.Read(&got, &width, &height, &sequence));
+    EXPECT_EQ(reader.Read(&got, &width, &height, &sequence), c.readable);
+    if (c.readable) {
+      EXPECT_EQ(width, 2);
+      EXPECT_EQ(height, 3);
+      EXPECT_EQ(got, pixels);
+    }
+    munmap(mem, 64);
+  }
 }
 
 TEST_F(FrameShareTest, RefusesUnusableNamesAndSizes) {
