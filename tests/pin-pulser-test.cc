@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/emulated/emulated-board.h"
+#include "backend/registers.h"
 #include "gpio.h"
+#include "register-mapping.h"
 #include "support/boards.h"
 #include "support/trace-recorder.h"
 #include "timers.h"
@@ -223,6 +225,28 @@ TEST_F(HardwarePulserTest, OnlyPulsesLongerThanTheJitterLetTheWaiterSleep) {
   pulser->SendPulse(1);
   pulser->WaitPulseFinished();
   EXPECT_GE(EmulatedBoard::NowNanos() - start, 1000000u + 86000u);
+}
+
+// A PWM far slower than set up (here its divider changed behind the
+// pulser's back) must not hold the refresh thread: the wait ends after a
+// few pulse lengths, says so once, and the channel is switched off.
+TEST_F(HardwarePulserTest, AStuckPulseIsWaitedForOnlyAFewPulseLengths) {
+  std::unique_ptr<PinPulser> pulser(Create(1u << 18, {130, 133120}));
+  internal::RegisterWrite(internal::s_CLK_registers + kCM_PWMDIV / 4,
+                          0x5A000000 | (4095u << 12));  // 128 times slower
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) {
+    const uint64_t start = EmulatedBoard::NowNanos();
+    pulser->SendPulse(1);  // 133 us as set up, 17 ms now
+    pulser->WaitPulseFinished();
+    const uint64_t waited = EmulatedBoard::NowNanos() - start;
+    EXPECT_GE(waited, 4 * 134000u);
+    EXPECT_LT(waited, 4 * 134000u + 200000u);
+    EXPECT_EQ(trace_.accesses().back(), PwmWrite(kPWM_CTL, 0x70));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "PWM pulse did not end within 546 us; going on without waiting "
+            "for it\n");
 }
 
 TEST_F(HardwarePulserTest, WaitingWithoutAPulseTouchesNothing) {

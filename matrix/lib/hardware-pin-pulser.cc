@@ -29,6 +29,9 @@ constexpr uint32_t kPwmOff =
 constexpr uint32_t kPwmOn =
     internal::kPWM_CTL_PWEN1 | internal::kPWM_CTL_POLA1 | internal::kPWM_CTL_USEF1;
 
+constexpr uint32_t kWaitLimitPulses = 4;
+constexpr uint32_t kWaitLimitSlackUs = 10;
+
 volatile uint32_t *PwmRegister(uint32_t offset) { return s_PWM_registers + offset / 4; }
 volatile uint32_t *ClockRegister(uint32_t offset) { return s_CLK_registers + offset / 4; }
 
@@ -51,7 +54,7 @@ class HardwarePinPulser : public PinPulser {
   }
 
   HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos)
-      : triggered_(false) {
+      : triggered_(false), reported_stuck_(false) {
 #define CONSTRUCTOR_ASSERT(expr)   \
   FIXED_ASSERT_TEXT(expr, #expr, "gpio", __LINE__, \
       "rgb_matrix::{anonymous}::HardwarePinPulser::HardwarePinPulser(gpio_bits_t, const std::vector<int>&)")
@@ -74,6 +77,11 @@ class HardwarePinPulser : public PinPulser {
 
     const int jitter_us = int(internal::JitterAllowanceMicroseconds());
     for (const int s : pulse_nanos) sleep_hints_us_.push_back(s / 1000 - jitter_us);
+    // A few pulse lengths: far more than a working PWM needs, and a stuck
+    // one then costs little time per pulse.
+    for (const int s : pulse_nanos) {
+      wait_limits_us_.push_back(kWaitLimitPulses * (s / 1000 + 1) + kWaitLimitSlackUs);
+    }
 
     const int base = pulse_nanos[0];
     fifo_ = PwmRegister(internal::kPWM_FIF1);
@@ -103,6 +111,7 @@ class HardwarePinPulser : public PinPulser {
     RegisterWrite(fifo_, 0);
     RegisterWrite(fifo_, 0);
     sleep_hint_us_ = sleep_hints_us_[pulse];
+    wait_limit_us_ = wait_limits_us_[pulse];
     start_time_ = RegisterRead(s_Timer1Mhz);
     triggered_ = true;
     RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOn);
@@ -120,13 +129,27 @@ class HardwarePinPulser : public PinPulser {
         internal::platform::Nanosleep(&ts);
       }
     }
-    while ((RegisterRead(PwmRegister(internal::kPWM_STA)) & internal::kPWM_STA_EMPT1) == 0) {
+    while (!FifoEmpty()) {
+      // Looked at once more when the time is up: a thread preempted after
+      // the first look would otherwise blame a channel that has finished.
+      if (RegisterRead(s_Timer1Mhz) - start_time_ > wait_limit_us_ && !FifoEmpty()) {
+        if (!reported_stuck_) {
+          fprintf(stderr, "PWM pulse did not end within %u us; going on without waiting for it\n",
+                  wait_limit_us_);
+          reported_stuck_ = true;
+        }
+        break;
+      }
     }
     RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOff);
     triggered_ = false;
   }
 
  private:
+  bool FifoEmpty() {
+    return (RegisterRead(PwmRegister(internal::kPWM_STA)) & internal::kPWM_STA_EMPT1) != 0;
+  }
+
   void SetGPIOMode(volatile uint32_t *gpioReg, unsigned gpio, unsigned mode) {
     const unsigned reg = gpio / 10;
     const unsigned mode_pos = 3 * (gpio % 10);
@@ -150,10 +173,13 @@ class HardwarePinPulser : public PinPulser {
 
   std::vector<uint32_t> pwm_range_;
   std::vector<int> sleep_hints_us_;
+  std::vector<uint32_t> wait_limits_us_;
   volatile uint32_t *fifo_;
   uint32_t start_time_;
   int sleep_hint_us_;
+  uint32_t wait_limit_us_;
   bool triggered_;
+  bool reported_stuck_;
 };
 
 }  // namespace
