@@ -91,6 +91,9 @@ void ExpectLitRectangle(const PanelImage& image, int colour, int x0, int y0,
 TEST(MatrixCreationTest, RefusalsSayWhyAndGiveNothing) {
   RGBMatrix::Options bad_rows = DemoPanel();
   bad_rows.rows = 7;
+  RGBMatrix::Options overflowing_chain = DemoPanel();
+  overflowing_chain.cols = 16;
+  overflowing_chain.chain_length = 268435460;
   RuntimeOptions slow6 = Runtime(), slow_negative = Runtime();
   slow6.gpio_slowdown = 6;
   slow_negative.gpio_slowdown = -1;
@@ -103,6 +106,9 @@ TEST(MatrixCreationTest, RefusalsSayWhyAndGiveNothing) {
       {"rows 7", bad_rows, Runtime(),
        "Invalid number or rows per panel (--led-rows). Should be in range of "
        "[8..64] and divisible by 2.\n\n"},
+      {"a chain wider than int", overflowing_chain, Runtime(),
+       "Chain too long: 16 columns x 268435460 panels is 4294967360 columns "
+       "per chain (at most 16384 allowed).\n\n"},
       {"slowdown 6", DemoPanel(), slow6,
        "--led-slowdown-gpio=6 is outside usable range\n"},
       {"slowdown -1", DemoPanel(), slow_negative,

@@ -76,7 +76,7 @@ struct DropCase {
   uid_t uid;  // kDaemon: the daemon user's id
   gid_t gid;
 };
-constexpr uid_t kDaemon = static_cast<uid_t>(-2);
+constexpr uid_t kDaemon = 0;  // never a target: "0" is a name
 
 TEST_F(DropPrivilegesTest, SwitchesAllIdsAndKeepsOnlyTheTargetGroup) {
   const DropCase cases[] = {
@@ -84,7 +84,7 @@ TEST_F(DropPrivilegesTest, SwitchesAllIdsAndKeepsOnlyTheTargetGroup) {
       {"daemon", "daemon", kDaemon, kDaemon},
       {"", "", kDaemon, kDaemon},  // empty means daemon
       {nullptr, nullptr, kDaemon, kDaemon},
-      {"4294967293", "4294967293", 4294967293u, 4294967293u},  // very large
+      {"4294967294", "4294967294", 4294967294u, 4294967294u},  // the largest
       {"007", "0042", 7, 42},
   };
   for (const DropCase& c : cases) {
