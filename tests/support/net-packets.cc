@@ -1,5 +1,6 @@
 #include "support/net-packets.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -95,12 +96,14 @@ Bytes Ddp(const DdpFields& f, const Bytes& data) {
 
 Bytes TestPicture(int width, int height) {
   Bytes b(size_t{3} * width * height);
+  const double cx = width / 2.0, cy = height / 2.0, radius = height * 0.4;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint8_t* p = &b[3 * (size_t{1} * y * width + x)];
       p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
       p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
-      p[2] = static_cast<uint8_t>((x + y) & 1 ? 255 : 0);
+      const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      p[2] = std::fabs(r - radius) < height / 12.0 ? 255 : 0;
     }
   }
   return b;

@@ -36,8 +36,8 @@ struct DdpFields {
 };
 Bytes Ddp(const DdpFields& fields, const Bytes& data);
 
-// A w x h picture, 3 bytes a pixel, whose every pixel differs from its
-// neighbours: the values say where they came from.
+// A w x h picture, 3 bytes a pixel: red rises along x, green along y (so
+// a misplaced pixel shows), and a blue ring around the middle.
 Bytes TestPicture(int width, int height);
 
 // `count` bytes of `picture` from pixel `first` on.

@@ -1,0 +1,387 @@
+// net-display as a process on the emulated board, fed over loopback
+// unicast (127.0.0.x only) with packets laid out as the standards say;
+// the panel model's picture is what is checked.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "support/net-packets.h"
+#include "support/program-run.h"
+#ifdef NET_TEST_PNG
+#include "png-file.h"
+#endif
+
+namespace {
+using test_support::Bytes;
+using test_support::NowMs;
+using test_support::ProgramRun;
+using ::testing::HasSubstr;
+
+constexpr uint16_t kE131Port = 5568, kArtNetPort = 6454, kDdpPort = 4048;
+constexpr int kTile = 64;
+constexpr int kUniversesPerTile = 25;  // 170 pixels each.
+
+// The panel model shows light, not numbers: a level comes back within this.
+constexpr int kLevelTolerance = 24;
+
+class UdpSender {
+ public:
+  // Bound to `from` (a loopback address), any port unless given.
+  explicit UdpSender(const char* from = "127.0.0.1", uint16_t port = 0) {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in a = Address(from, port);
+    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~UdpSender() { close(fd_); }
+  bool bound() const { return bound_; }
+  void Send(const char* to, uint16_t port, const Bytes& b) {
+    struct sockaddr_in a = Address(to, port);
+    sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  }
+  // One datagram within timeout_ms; empty when none came.
+  Bytes Receive(int timeout_ms) {
+    struct timeval t = {timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof(t));
+    Bytes b(2048);
+    const ssize_t n = recv(fd_, b.data(), b.size(), 0);
+    b.resize(n > 0 ? n : 0);
+    return b;
+  }
+
+ private:
+  static struct sockaddr_in Address(const char* ip, uint16_t port) {
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    return a;
+  }
+  int fd_;
+  bool bound_ = false;
+};
+
+std::vector<std::string> TileFlags(const char* listen, std::vector<std::string> more) {
+  std::vector<std::string> flags = {"--led-rows=64", "--led-cols=64",
+                                    std::string("--listen=") + listen};
+  flags.insert(flags.end(), more.begin(), more.end());
+  return flags;
+}
+
+// The largest difference between the panel's picture of a w x h block at
+// (x0, y0) and `expected` (3 bytes a pixel), or 256 for a wrong size.
+int Difference(const std::vector<uint32_t>& pixels, int width, int height,
+               const Bytes& expected, int x0, int y0, int w, int h) {
+  if (x0 + w > width || y0 + h > height) return 256;
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[size_t{1} * (y0 + y) * width + x0 + x];
+      const uint8_t* e = &expected[3 * (size_t{1} * y * w + x)];
+      for (int c = 0; c < 3; ++c) {
+        const int got = (p >> (16 - 8 * c)) & 0xff;
+        worst = std::max(worst, std::abs(got - e[c]));
+      }
+    }
+  }
+  return worst;
+}
+
+// The part of a picture `stride_pixels` wide from column x0, w wide.
+Bytes Crop(const Bytes& picture, int stride_pixels, int x0, int w, int h) {
+  Bytes out;
+  for (int y = 0; y < h; ++y) {
+    const auto row = picture.begin() + 3 * (size_t{1} * y * stride_pixels + x0);
+    out.insert(out.end(), row, row + 3 * w);
+  }
+  return out;
+}
+
+// The panel shows `expected` (w x h at x0, y0) and, unless `dark_around`
+// is false, nothing else.
+test_support::FrameTest Shows(const Bytes& expected, int x0, int y0, int w,
+                              int h, bool dark_around = true) {
+  return [=](const std::vector<uint32_t>& p, int width, int height) {
+    if (Difference(p, width, height, expected, x0, y0, w, h) > kLevelTolerance) {
+      return false;
+    }
+    for (int y = 0; dark_around && y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+        if (!inside && p[size_t{1} * y * width + x] != 0) return false;
+      }
+    }
+    return true;
+  };
+}
+
+test_support::FrameTest ShowsTile(const Bytes& tile) {
+  return Shows(tile, 0, 0, kTile, kTile);
+}
+
+// Sends `send` every 100 ms (the receiver may not be listening yet) until
+// the panel passes `test`; the last picture in *shown.
+bool SendUntil(ProgramRun* run, const std::function<void()>& send,
+               const test_support::FrameTest& test, int timeout_ms,
+               std::vector<uint32_t>* shown = nullptr) {
+  const int64_t deadline = NowMs() + timeout_ms;
+  while (NowMs() < deadline) {
+    send();
+    if (run->AwaitFrame(100, [&](const std::vector<uint32_t>& p, int w, int h) {
+          if (shown != nullptr) *shown = p;
+          return test(p, w, h);
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A tile's universes from `first`, E1.31, with a sync address.
+void SendTileE131(UdpSender* sender, const char* to, const Bytes& tile,
+                  uint16_t first, uint8_t sequence, uint16_t sync_address) {
+  for (int u = 0; u < kUniversesPerTile; ++u) {
+    test_support::E131Fields f;
+    f.universe = static_cast<uint16_t>(first + u);
+    f.sequence = sequence;
+    f.sync_address = sync_address;
+    sender->Send(to, kE131Port,
+                 test_support::E131Data(f, test_support::Pixels(tile, 170 * u, 170)));
+  }
+}
+
+TEST(NetDisplayTest, AWallOfThreeReceiversShowsEachItsPartOfTheFrame) {
+  const char* kAddresses[3] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  const Bytes wall = test_support::TestPicture(3 * kTile, kTile);
+  std::vector<std::unique_ptr<ProgramRun>> tiles;
+  for (int i = 0; i < 3; ++i) {
+    tiles.emplace_back(new ProgramRun(
+        "tools/net-display",
+        TileFlags(kAddresses[i], {"--protocol=e131",
+                                  "--universe=" + std::to_string(1 + kUniversesPerTile * i)})));
+    START_OR_SKIP(*tiles.back());
+  }
+  UdpSender sender;
+  uint8_t sequence = 0;
+  const auto send_frame = [&] {
+    for (int i = 0; i < 3; ++i) {
+      SendTileE131(&sender, kAddresses[i], Crop(wall, 3 * kTile, kTile * i, kTile, kTile),
+                   static_cast<uint16_t>(1 + kUniversesPerTile * i), sequence, 100);
+    }
+    for (int i = 0; i < 3; ++i) {
+      sender.Send(kAddresses[i], kE131Port, test_support::E131Sync(100, sequence));
+    }
+    ++sequence;
+  };
+  std::vector<uint32_t> shown[3];
+  for (int i = 0; i < 3; ++i) {
+    const Bytes part = Crop(wall, 3 * kTile, kTile * i, kTile, kTile);
+    EXPECT_TRUE(SendUntil(tiles[i].get(), send_frame, ShowsTile(part), 8000, &shown[i]))
+        << "tile " << i << ": " << tiles[i]->err();
+  }
+#ifdef NET_TEST_PNG
+  // The picture in the README: the three panels side by side.
+  if (const char* path = getenv("NET_WALL_PICTURE")) {
+    constexpr int kScale = 4, kGap = 8;
+    const int width = (3 * kTile * kScale) + 2 * kGap, height = kTile * kScale;
+    Bytes rgb(size_t{3} * width * height, 40);
+    for (int i = 0; i < 3 && shown[i].size() == kTile * kTile; ++i) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kTile * kScale; ++x) {
+          const uint32_t p = shown[i][(y / kScale) * kTile + x / kScale];
+          uint8_t* o = &rgb[3 * (size_t{1} * y * width + i * (kTile * kScale + kGap) + x)];
+          o[0] = p >> 16, o[1] = p >> 8, o[2] = p;
+        }
+      }
+    }
+    EXPECT_TRUE(rgb_matrix::emulator::WriteRgbPng(path, width, height, rgb.data()));
+  }
+#endif
+  for (auto& tile : tiles) {
+    tile->Signal(SIGTERM);
+    EXPECT_TRUE(tile->Wait(3000));
+    EXPECT_TRUE(tile->exited(0)) << tile->err();
+  }
+}
+
+
+Bytes Oversized(Bytes packet, size_t size) {
+  packet.resize(size, 0x41);
+  return packet;
+}
+
+// The uid line of /proc/PID/status: real, effective, saved, filesystem.
+std::string Uids(pid_t pid) {
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (f == nullptr) return "";
+  char line[256];
+  std::string uids;
+  while (fgets(line, sizeof(line), f) != nullptr) {
+    if (strncmp(line, "Uid:", 4) == 0) uids = line + 4;
+  }
+  fclose(f);
+  return uids;
+}
+
+TEST(NetDisplayTest, ArtNetByPortAddressAndAnArtPollAnswered) {
+  // Port-address 0x0110: net 1, sub-net 1, universe 0.
+  ProgramRun run("tools/net-display",
+                 TileFlags("127.0.0.5", {"--protocol=artnet", "--universe=272"}));
+  START_OR_SKIP(run);
+  const Bytes tile = test_support::TestPicture(kTile, kTile);
+  UdpSender sender;
+  const auto send_frame = [&] {
+    for (int u = 0; u < kUniversesPerTile; ++u) {
+      sender.Send("127.0.0.5", kArtNetPort,
+                  test_support::ArtDmx(static_cast<uint16_t>(272 + u), 0,
+                                       test_support::Pixels(tile, 170 * u, 170)));
+    }
+  };
+  EXPECT_TRUE(SendUntil(&run, send_frame, ShowsTile(tile), 8000)) << run.err();
+
+  // Replies go to the poller's port 6454.
+  UdpSender poller("127.0.0.1", kArtNetPort);
+  if (!poller.bound()) GTEST_SKIP() << "127.0.0.1:6454 is taken on this host";
+  poller.Send("127.0.0.5", kArtNetPort, test_support::ArtPoll());
+  std::vector<Bytes> replies;
+  for (Bytes r; !(r = poller.Receive(1000)).empty();) {
+    replies.push_back(r);
+    if (replies.size() == 7) break;
+  }
+  // 25 ports from 0x110: 16 in sub-net 1 (four replies), 9 in sub-net 2.
+  ASSERT_EQ(replies.size(), 7u);
+  const Bytes& first = replies[0];
+  ASSERT_EQ(first.size(), 239u);
+  EXPECT_EQ(memcmp(first.data(), "Art-Net\0\0\x21\x7f\0\0\x05", 14), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&first[26]), "net-display");
+  EXPECT_EQ(first[18], 1);  // Net
+  EXPECT_EQ(first[19], 1);  // Sub-net
+  EXPECT_EQ(replies[6][19], 2);
+  EXPECT_EQ(replies[6][173], 1);  // Port 0x128 alone.
+  EXPECT_EQ(replies[6][190], 8);
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(3000));
+}
+
+TEST(NetDisplayTest, DdpIntoARegionSerpentineInTheSendersOrder) {
+  ProgramRun run("tools/net-display",
+                 TileFlags("127.0.0.6", {"--protocol=ddp", "--region=16,8,32,16",
+                                         "--serpentine", "--pixel-order=GRB"}));
+  START_OR_SKIP(run);
+  const Bytes picture = test_support::TestPicture(32, 16);
+  // What the sender sends: odd rows backwards, green first.
+  Bytes wire;
+  for (int y = 0; y < 16; ++y) {
+    for (int i = 0; i < 32; ++i) {
+      const int x = (y & 1) ? 31 - i : i;
+      const uint8_t* p = &picture[3 * (y * 32 + x)];
+      wire.insert(wire.end(), {p[1], p[0], p[2]});
+    }
+  }
+  UdpSender sender;
+  const auto send_frame = [&] {
+    for (size_t at = 0; at < wire.size(); at += 1440) {
+      test_support::DdpFields f;
+      f.offset = static_cast<uint32_t>(at);
+      f.push = at + 1440 >= wire.size();
+      const size_t n = std::min<size_t>(1440, wire.size() - at);
+      sender.Send("127.0.0.6", kDdpPort, test_support::Ddp(f, Bytes(wire.begin() + at, wire.begin() + at + n)));
+    }
+  };
+  EXPECT_TRUE(SendUntil(&run, send_frame, Shows(picture, 16, 8, 32, 16), 8000)) << run.err();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(3000));
+  EXPECT_TRUE(run.exited(0));
+}
+
+TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
+  ProgramRun run("tools/net-display",
+                 TileFlags("127.0.0.7", {"--timeout=0.5", "--on-timeout=blank"}));
+  START_OR_SKIP(run);
+  UdpSender sender;
+  const Bytes tile(3 * kTile * kTile, 200);
+  const auto send_frame = [&] {
+    sender.Send("127.0.0.7", kDdpPort, test_support::Ddp({0, true, 1, 0x0b, 1}, Bytes(1440, 200)));
+  };
+  ASSERT_TRUE(SendUntil(&run, send_frame, Shows(Bytes(3 * 480, 200), 0, 0, 64, 7, false), 8000))
+      << run.err();
+  if (geteuid() == 0) {
+    const std::string uids = Uids(run.pid());
+    ASSERT_FALSE(uids.empty());
+    EXPECT_NE(strtol(uids.c_str(), nullptr, 10), 0) << "still root reading packets: " << uids;
+  }
+  test_support::E131Fields bogus_universe;
+  bogus_universe.universe = 999;
+  Bytes wrong_vector = test_support::E131Data({}, Bytes(30, 1));
+  wrong_vector[21] = 9;
+  test_support::DdpFields far;
+  far.offset = 0xfffffff0u;
+  const struct {
+    uint16_t port;
+    Bytes packet;
+  } junk[] = {
+      {kE131Port, Bytes(5, 0)},
+      {kE131Port, wrong_vector},
+      {kE131Port, test_support::E131Data(bogus_universe, Bytes(510, 9))},
+      {kArtNetPort, Bytes(8000, 'A')},
+      {kArtNetPort, test_support::ArtDmx(5000, 0, Bytes(512, 9))},
+      {kDdpPort, test_support::Ddp(far, Bytes(30, 9))},
+      {kDdpPort, Oversized(test_support::Ddp({}, Bytes(1440, 9)), 60000)},
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (const auto& j : junk) sender.Send("127.0.0.7", j.port, j.packet);
+    usleep(2000);  // Into the receiver, not past a full socket buffer.
+  }
+  const size_t mark = run.err().size();
+  run.Signal(SIGUSR1);
+  const size_t line = run.AwaitErr("net-display: packets", 3000, mark);
+  ASSERT_NE(line, std::string::npos) << run.err();
+  const std::string stats = run.err().substr(line);
+  for (const char* cause : {"short", "malformed", "universe", "length"}) {
+    EXPECT_THAT(stats, HasSubstr(std::string(" ") + cause + " ")) << stats;
+  }
+  // Still alive, and after half a second without data, dark.
+  EXPECT_TRUE(run.AwaitFrame(3000, [](const std::vector<uint32_t>& p, int, int) {
+    return std::all_of(p.begin(), p.end(), [](uint32_t v) { return v == 0; });
+  }));
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(3000));
+  EXPECT_TRUE(run.exited(0)) << run.err();
+}
+
+TEST(NetDisplayTest, RefusesBadFlagsAndARegionOffTheDisplay) {
+  const struct {
+    std::vector<std::string> flags;
+    const char* message;
+  } cases[] = {
+      {{"--protocol=sacn"}, "bad value for --protocol=sacn"},
+      {{"--listen=localhost"}, "bad value for --listen=localhost"},
+      {{"--channels-per-universe=2"}, "bad value"},
+      {{"--pixel-order=RGBW"}, "bad value"},
+      {{"--region=0,0,65,64"}, "Region 0,0,65,64 is not inside the 64x64 display"},
+      {{"--region=1,2,3"}, "bad value"},
+      {{"--on-timeout=black"}, "bad value"},
+      {{"--colour"}, "unknown or incomplete flag --colour"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run("tools/net-display", TileFlags("127.0.0.8", c.flags));
+    START_OR_SKIP(run);
+    ASSERT_TRUE(run.Wait(5000));
+    EXPECT_TRUE(run.exited(1)) << c.flags[0];
+    EXPECT_THAT(run.err(), HasSubstr(c.message));
+  }
+}
+
+}  // namespace
