@@ -3,6 +3,7 @@
 #ifndef TESTS_SUPPORT_NET_PACKETS_H
 #define TESTS_SUPPORT_NET_PACKETS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>

@@ -1,0 +1,111 @@
+// The network receiver taking whole 64 x 64 frames, against the floor for
+// the same output: copying the packets' pixel bytes into the image.
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "benchmark/benchmark.h"
+#include "receiver.h"
+#include "support/net-packets.h"
+
+namespace {
+using namespace net_display;
+using test_support::Bytes;
+
+constexpr int kSide = 64;
+constexpr int kUniverses = 25;  // 170 pixels each.
+
+class CountingSink : public FrameSink {
+ public:
+  void ShowFrame(const RegionImage&) override { ++frames; }
+  int64_t frames = 0;
+};
+
+ReceiverConfig TileConfig() {
+  ReceiverConfig config;
+  config.layout.width = kSide;
+  config.layout.height = kSide;
+  return config;
+}
+
+std::vector<Bytes> E131Frame() {
+  const Bytes picture = test_support::TestPicture(kSide, kSide);
+  std::vector<Bytes> packets;
+  for (int u = 0; u < kUniverses; ++u) {
+    test_support::E131Fields f;
+    f.universe = static_cast<uint16_t>(1 + u);
+    packets.push_back(test_support::E131Data(f, test_support::Pixels(picture, 170 * u, 170)));
+  }
+  return packets;
+}
+
+std::vector<Bytes> DdpFrame() {
+  const Bytes picture = test_support::TestPicture(kSide, kSide);
+  std::vector<Bytes> packets;
+  for (size_t at = 0; at < picture.size(); at += 1440) {
+    test_support::DdpFields f;
+    f.offset = static_cast<uint32_t>(at);
+    f.push = at + 1440 >= picture.size();
+    const size_t n = std::min<size_t>(1440, picture.size() - at);
+    packets.push_back(test_support::Ddp(f, Bytes(picture.begin() + at, picture.begin() + at + n)));
+  }
+  return packets;
+}
+
+void ReceiveFrames(benchmark::State& state, Protocol protocol,
+                   std::vector<Bytes> packets) {
+  CountingSink sink;
+  Receiver receiver(TileConfig(), &sink);
+  int64_t now = 1;
+  uint8_t sequence = 0;
+  for (auto _ : state) {
+    for (Bytes& p : packets) {
+      if (protocol == Protocol::kE131) p[111] = sequence;
+      receiver.Receive(protocol, p.data(), p.size(), 0x7f000001, ++now);
+    }
+    ++sequence;
+  }
+  if (sink.frames != static_cast<int64_t>(state.iterations())) {
+    state.SkipWithError("not every frame was shown");
+  }
+  state.SetItemsProcessed(state.iterations() * packets.size());
+}
+
+// Where each packet's pixels start, and how many bytes they are.
+void CopyFrames(benchmark::State& state, const std::vector<Bytes>& packets,
+                size_t header) {
+  RegionImage image(kSide, kSide);
+  for (auto _ : state) {
+    size_t at = 0;
+    for (const Bytes& p : packets) {
+      memcpy(image.rgb() + at, p.data() + header, p.size() - header);
+      at += p.size() - header;
+    }
+    benchmark::DoNotOptimize(image.rgb());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * packets.size());
+}
+
+void BM_E131Frame(benchmark::State& state) {
+  ReceiveFrames(state, Protocol::kE131, E131Frame());
+}
+BENCHMARK(BM_E131Frame);
+
+void BM_E131FrameFloor(benchmark::State& state) {
+  CopyFrames(state, E131Frame(), 126);
+}
+BENCHMARK(BM_E131FrameFloor);
+
+void BM_DdpFrame(benchmark::State& state) {
+  ReceiveFrames(state, Protocol::kDdp, DdpFrame());
+}
+BENCHMARK(BM_DdpFrame);
+
+void BM_DdpFrameFloor(benchmark::State& state) {
+  CopyFrames(state, DdpFrame(), 10);
+}
+BENCHMARK(BM_DdpFrameFloor);
+
+}  // namespace
