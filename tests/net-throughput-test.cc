@@ -121,6 +121,9 @@ Phase Measure(ProgramRun* run, Sender* sender, int ms, int interval_us) {
 }
 
 TEST(NetDisplayThroughputTest, FloodedAndAtSixtyFramesASecond) {
+  if (getenv("MATRIX_TEST_EMULATOR") != nullptr) {
+    GTEST_SKIP() << "real-time rates mean nothing under an instruction-set emulator";
+  }
   ProgramRun run("tools/net-display",
                  {"--led-rows=64", "--led-cols=64", std::string("--listen=") + kAddress,
                   "--protocol=e131"});
