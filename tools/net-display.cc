@@ -136,7 +136,8 @@ bool OpenListeners(const NetOptions& options, uint32_t listen,
     if (kind.protocol != Protocol::kE131 || IsLoopback(listen)) continue;
     for (int u = 0; u < layout.universe_count(); ++u) {
       const int universe = options.universe + u;
-      if (universe < 1 || universe > kE131MaxUniverse ||
+      if (universe < 1) continue;  // An Art-Net port-address only.
+      if (universe > kE131MaxUniverse ||
           !socket->JoinGroup(E131MulticastGroup(static_cast<uint16_t>(universe)))) {
         fprintf(stderr, "Universes from %d on arrive by unicast only\n",
                 universe);
