@@ -150,6 +150,10 @@ bool OpenListeners(const NetOptions& options, uint32_t listen,
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("net-display (rgbmatrix) %s\n", rgb_matrix::LibraryVersion());
+    return 0;
+  }
   RGBMatrix::Options matrix_options;
   rgb_matrix::RuntimeOptions runtime_options;
   if (!rgb_matrix::ParseOptionsFromFlags(&argc, &argv, &matrix_options,
