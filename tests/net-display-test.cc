@@ -28,6 +28,8 @@ namespace {
 using test_support::Bytes;
 using test_support::NowMs;
 using test_support::ProgramRun;
+
+const std::string kNetDisplay = test_support::BuiltProgram("tools", "net-display");
 using ::testing::HasSubstr;
 
 constexpr uint16_t kE131Port = 5568, kArtNetPort = 6454, kDdpPort = 4048;
@@ -168,7 +170,7 @@ TEST(NetDisplayTest, AWallOfThreeReceiversShowsEachItsPartOfTheFrame) {
   std::vector<std::unique_ptr<ProgramRun>> tiles;
   for (int i = 0; i < 3; ++i) {
     tiles.emplace_back(new ProgramRun(
-        "tools/net-display",
+        kNetDisplay,
         TileFlags(kAddresses[i], {"--protocol=e131",
                                   "--universe=" + std::to_string(1 + kUniversesPerTile * i)})));
     START_OR_SKIP(*tiles.back());
@@ -237,7 +239,7 @@ std::string Uids(pid_t pid) {
 
 TEST(NetDisplayTest, ArtNetByPortAddressAndAnArtPollAnswered) {
   // Port-address 0x0110: net 1, sub-net 1, universe 0.
-  ProgramRun run("tools/net-display",
+  ProgramRun run(kNetDisplay,
                  TileFlags("127.0.0.5", {"--protocol=artnet", "--universe=272"}));
   START_OR_SKIP(run);
   const Bytes tile = test_support::TestPicture(kTile, kTile);
@@ -276,7 +278,7 @@ TEST(NetDisplayTest, ArtNetByPortAddressAndAnArtPollAnswered) {
 }
 
 TEST(NetDisplayTest, DdpIntoARegionSerpentineInTheSendersOrder) {
-  ProgramRun run("tools/net-display",
+  ProgramRun run(kNetDisplay,
                  TileFlags("127.0.0.6", {"--protocol=ddp", "--region=16,8,32,16",
                                          "--serpentine", "--pixel-order=GRB"}));
   START_OR_SKIP(run);
@@ -307,7 +309,7 @@ TEST(NetDisplayTest, DdpIntoARegionSerpentineInTheSendersOrder) {
 }
 
 TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
-  ProgramRun run("tools/net-display",
+  ProgramRun run(kNetDisplay,
                  TileFlags("127.0.0.7", {"--timeout=0.5", "--on-timeout=blank"}));
   START_OR_SKIP(run);
   UdpSender sender;
@@ -344,7 +346,7 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
     for (const auto& j : junk) sender.Send("127.0.0.7", j.port, j.packet);
     usleep(2000);  // Into the receiver, not past a full socket buffer.
   }
-  const size_t mark = run.err().size();
+  const size_t mark = run.ReadErr().size();
   run.Signal(SIGUSR1);
   const size_t line = run.AwaitErr("net-display: packets", 3000, mark);
   ASSERT_NE(line, std::string::npos) << run.err();
@@ -359,6 +361,14 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(3000));
   EXPECT_TRUE(run.exited(0)) << run.err();
+}
+
+TEST(NetDisplayTest, SaysItsNameAndVersion) {
+  ProgramRun run(kNetDisplay, {"--version"}, true);
+  START_OR_SKIP(run);
+  ASSERT_TRUE(run.Wait(5000));
+  EXPECT_TRUE(run.exited(0));
+  EXPECT_THAT(run.out(), ::testing::MatchesRegex("net-display \\(rgbmatrix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
 TEST(NetDisplayTest, RefusesBadFlagsAndARegionOffTheDisplay) {
@@ -376,7 +386,7 @@ TEST(NetDisplayTest, RefusesBadFlagsAndARegionOffTheDisplay) {
       {{"--colour"}, "unknown or incomplete flag --colour"},
   };
   for (const auto& c : cases) {
-    ProgramRun run("tools/net-display", TileFlags("127.0.0.8", c.flags));
+    ProgramRun run(kNetDisplay, TileFlags("127.0.0.8", c.flags));
     START_OR_SKIP(run);
     ASSERT_TRUE(run.Wait(5000));
     EXPECT_TRUE(run.exited(1)) << c.flags[0];

@@ -21,6 +21,8 @@ using test_support::Bytes;
 using test_support::NowMs;
 using test_support::ProgramRun;
 
+const std::string kNetDisplay = test_support::BuiltProgram("tools", "net-display");
+
 constexpr const char* kAddress = "127.0.0.9";
 constexpr uint16_t kE131Port = 5568;
 
@@ -52,7 +54,7 @@ struct Counts {
 
 // Asks for the statistics line and reads the counts since the last one.
 bool ReadCounts(ProgramRun* run, Counts* counts) {
-  const size_t mark = run->err().size();
+  const size_t mark = run->ReadErr().size();
   run->Signal(SIGUSR1);
   const size_t at = run->AwaitErr("net-display: packets ", 3000, mark);
   if (at == std::string::npos || run->AwaitErr("\n", 3000, at) == std::string::npos) {
@@ -124,7 +126,7 @@ TEST(NetDisplayThroughputTest, FloodedAndAtSixtyFramesASecond) {
   if (getenv("MATRIX_TEST_EMULATOR") != nullptr) {
     GTEST_SKIP() << "real-time rates mean nothing under an instruction-set emulator";
   }
-  ProgramRun run("tools/net-display",
+  ProgramRun run(kNetDisplay,
                  {"--led-rows=64", "--led-cols=64", std::string("--listen=") + kAddress,
                   "--protocol=e131"});
   START_OR_SKIP(run);

@@ -123,6 +123,22 @@ bool ProgramRun::killed_by(int sig) const {
   return reaped_ && WIFSIGNALED(status_) && WTERMSIG(status_) == sig;
 }
 
+const std::string& ProgramRun::ReadErr() {
+  Drain();
+  return err_;
+}
+
+size_t ProgramRun::AwaitErr(const std::string& text, int timeout_ms,
+                            size_t from) {
+  const int64_t deadline = NowMs() + timeout_ms;
+  for (;;) {
+    Drain();
+    const size_t at = err_.find(text, from);
+    if (at != std::string::npos || NowMs() >= deadline) return at;
+    usleep(5000);
+  }
+}
+
 bool ProgramRun::AwaitFrame(int timeout_ms, const FrameTest& test) {
   rgb_matrix::emulator::FrameShareReader reader(frame_.c_str());
   std::vector<uint32_t> pixels;

@@ -33,6 +33,7 @@ class ProgramRun {
   ~ProgramRun();
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   const std::string& frame() const { return frame_; }
   void Signal(int sig);
 
@@ -42,6 +43,11 @@ class ProgramRun {
   bool killed_by(int sig) const;
   const std::string& err() const { return err_; }
   const std::string& out() const { return out_; }
+  // Stderr so far, read now.
+  const std::string& ReadErr();
+  // Until stderr holds `text` at or after `from`: where, or npos after
+  // timeout_ms.
+  size_t AwaitErr(const std::string& text, int timeout_ms, size_t from = 0);
 
   // The first frame for which `test` holds, within timeout_ms.
   bool AwaitFrame(int timeout_ms, const FrameTest& test);
