@@ -5,6 +5,23 @@
 #include <pthread.h>
 #include <stdint.h>
 
+// Clang checks lock discipline at compile time (-Wthread-safety) from these;
+// other compilers ignore them.
+#if defined(__clang__)
+#define RGBMATRIX_THREAD_ANNOTATION(x) __attribute__((x))
+#else
+#define RGBMATRIX_THREAD_ANNOTATION(x)
+#endif
+#define RGBMATRIX_CAPABILITY(x) RGBMATRIX_THREAD_ANNOTATION(capability(x))
+#define RGBMATRIX_SCOPED_CAPABILITY RGBMATRIX_THREAD_ANNOTATION(scoped_lockable)
+#define RGBMATRIX_GUARDED_BY(x) RGBMATRIX_THREAD_ANNOTATION(guarded_by(x))
+#define RGBMATRIX_ACQUIRE(...) \
+  RGBMATRIX_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
+#define RGBMATRIX_RELEASE(...) \
+  RGBMATRIX_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define RGBMATRIX_REQUIRES(...) \
+  RGBMATRIX_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+
 namespace rgb_matrix {
 
 // A thread whose body is the subclass's Run(). The subclass makes Run()
@@ -31,17 +48,17 @@ class Thread {
   pthread_t thread_;
 };
 
-class Mutex {
+class RGBMATRIX_CAPABILITY("mutex") Mutex {
  public:
   Mutex();
   ~Mutex();
-  void Lock();
-  void Unlock();
+  void Lock() RGBMATRIX_ACQUIRE();
+  void Unlock() RGBMATRIX_RELEASE();
 
-  // REQUIRES: the caller holds this mutex.
   // Negative timeout_ms waits without limit. Returns true when woken by a
   // signal, false on timeout or failure. A spurious wake-up counts as woken.
-  bool WaitOn(pthread_cond_t *cond, long timeout_ms = -1);
+  bool WaitOn(pthread_cond_t *cond, long timeout_ms = -1)
+      RGBMATRIX_REQUIRES(this);
 
  private:
   Mutex(const Mutex &) = delete;
@@ -51,10 +68,12 @@ class Mutex {
 };
 
 // Holds a Mutex for the lifetime of the scope.
-class MutexLock {
+class RGBMATRIX_SCOPED_CAPABILITY MutexLock {
  public:
-  explicit MutexLock(Mutex *m) : mutex_(m) { mutex_->Lock(); }
-  ~MutexLock() { mutex_->Unlock(); }
+  explicit MutexLock(Mutex *m) RGBMATRIX_ACQUIRE(m) : mutex_(m) {
+    mutex_->Lock();
+  }
+  ~MutexLock() RGBMATRIX_RELEASE() { mutex_->Unlock(); }
 
  private:
   MutexLock(const MutexLock &) = delete;

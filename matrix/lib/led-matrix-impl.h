@@ -88,17 +88,19 @@ class RGBMatrix::Impl::UpdateThread : public Thread {
   uint32_t start_bit_[4];
 
   Mutex running_mutex_;
-  bool running_;
+  bool running_ RGBMATRIX_GUARDED_BY(running_mutex_);
 
   Mutex input_sync_;
   pthread_cond_t input_change_;
-  gpio_bits_t gpio_inputs_;
+  gpio_bits_t gpio_inputs_ RGBMATRIX_GUARDED_BY(input_sync_);
 
   Mutex frame_sync_;
   pthread_cond_t frame_done_;
+  // Written by the refresh thread only, under the lock; it reads its own
+  // writes without it.
   FrameCanvas* current_frame_;
-  FrameCanvas* next_frame_;
-  unsigned int requested_frame_multiple_;
+  FrameCanvas* next_frame_ RGBMATRIX_GUARDED_BY(frame_sync_);
+  unsigned int requested_frame_multiple_ RGBMATRIX_GUARDED_BY(frame_sync_);
 };
 
 }  // namespace rgb_matrix
