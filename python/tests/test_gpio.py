@@ -1,5 +1,9 @@
+import os
+import signal
 import threading
 import time
+
+import pytest
 
 from rgbmatrix import emulator
 
@@ -26,3 +30,15 @@ def test_outputs_reach_the_header_and_inputs_wake_a_waiter(matrix):
     press.join()
     assert levels & IN and 0.15 < waited < 2
     assert matrix.await_input_change(150) & IN  # nothing changed: timeout
+
+
+def test_ctrl_c_interrupts_a_wait_for_ever(matrix):
+    matrix.request_inputs(IN)
+    matrix.await_input_change(100)  # the levels the refresh thread starts with
+    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        matrix.await_input_change(-1)
+    timer.join()
+    assert time.monotonic() - start < 2
