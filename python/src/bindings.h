@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "canvas.h"
 #include "matrix-options.h"
 
 namespace rgbmatrix_python {
@@ -13,6 +14,11 @@ namespace rgbmatrix_python {
 void BindOptions(pybind11::module_ &m);
 void BindMatrix(pybind11::module_ &m);
 void BindEmulator(pybind11::module_ &m);
+void BindGraphics(pybind11::module_ &m);
+
+// The C++ canvas of a Matrix or a FrameCanvas; TypeError for anything else,
+// ValueError once closed.
+rgb_matrix::Canvas *CanvasArgument(pybind11::handle canvas);
 
 // The library's messages end in newlines; exception texts do not.
 std::string Message(std::string text);

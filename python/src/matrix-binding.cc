@@ -156,6 +156,14 @@ FrameCanvas *CanvasOf(MatrixHandle &matrix, const CanvasRef &canvas) {
 }
 }  // namespace
 
+rgb_matrix::Canvas *CanvasArgument(py::handle canvas) {
+  if (py::isinstance<PyMatrix>(canvas)) return canvas.cast<PyMatrix &>().Get();
+  if (py::isinstance<CanvasRef>(canvas)) return canvas.cast<CanvasRef &>().Get();
+  throw py::type_error("draws on a Matrix or a FrameCanvas, not " +
+                       py::str(py::type::handle_of(canvas).attr("__name__"))
+                           .cast<std::string>());
+}
+
 void BindMatrix(py::module_ &m) {
   py::class_<CanvasRef> canvas_class(m, "FrameCanvas", R"doc(
 An off-screen frame of a Matrix, made by Matrix.create_frame_canvas() and
