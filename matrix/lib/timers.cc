@@ -76,7 +76,8 @@ uint32_t JitterAllowanceMicroseconds() {
 }
 
 void Timers::sleep_nanos(long nanos) {
-  static const long kJitterAllowanceNanos = JitterAllowanceMicroseconds() * 1000;
+  static const long kJitterAllowanceNanos =
+      static_cast<long>(JitterAllowanceMicroseconds()) * 1000;
   if (s_Timer1Mhz != nullptr) {
     if (nanos > kJitterAllowanceNanos + 5000) {
       const uint32_t before = RegisterRead(s_Timer1Mhz);
