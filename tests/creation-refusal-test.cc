@@ -20,6 +20,7 @@ namespace {
 using internal::BoardDescription;
 using internal::DescribePi;
 using internal::EmulatedBoard;
+using internal::MemoryAccess;
 using internal::kPi3ModelBRevision;
 using test_support::ChildResult;
 using test_support::RunInChild;
@@ -142,25 +143,45 @@ TEST(CreationRefusalTest, ADaemonRefusesWhatTheForegroundOnlyReports) {
 
 // These end the process in the foreground too; now before detaching, so the
 // message is seen and the status is not 0.
-TEST(CreationRefusalTest, WiringErrorsEndADaemonBeforeItDetaches) {
+TEST(CreationRefusalTest, WhatEndsTheProcessEndsADaemonBeforeItDetaches) {
   const struct {
     std::vector<std::string> flags;
+    MemoryAccess access;
+    std::vector<std::string> modules;
+    int status;  // -1: abort()
     const char* err;
   } cases[] = {
-      {{"--led-gpio-mapping=nosuch"},
+      {{"--led-gpio-mapping=nosuch"}, MemoryAccess::kFull, {}, -1,
        "There is no hardware mapping named 'nosuch'.\nAvailable: 'regular'"},
       {{"--led-gpio-mapping=tarnwick_pinout", "--led-parallel=2"},
+       MemoryAccess::kFull, {}, -1,
        "The tarnwick_pinout GPIO mapping only supports 1 parallel chain, but "
        "2 was requested.\n"},
+      // The PWM pulser: its registers, and the sound module that shares them.
+      {{}, MemoryAccess::kGpioMemOnly, {}, 1,
+       "Need root. You are configured to use the hardware pulse generator"},
+      {{}, MemoryAccess::kFull, {"snd_bcm2835"}, 1,
+       "\n\033[1;31m=== snd_bcm2835: found that the Pi sound module is "
+       "loaded. ===\033[0m\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.flags[0]);
+    SCOPED_TRACE(c.err);
     std::vector<std::string> flags = c.flags;
     flags.push_back("--led-no-drop-privs");
     flags.push_back("--led-daemon");
-    const ChildResult r =
-        RunInChild([&] { return CreateFromFlagsInChild(flags); });
-    EXPECT_FALSE(r.exited);  // abort()
+    const ChildResult r = RunInChild([&] {
+      BoardDescription board = DescribePi(kPi3ModelBRevision);
+      board.access = c.access;
+      board.SetLoadedModules(c.modules);
+      EmulatedBoard::Configure(board);
+      return CreateFromFlagsInChild(flags);
+    });
+    if (c.status < 0) {
+      EXPECT_FALSE(r.exited);
+    } else {
+      EXPECT_TRUE(r.exited);
+      EXPECT_EQ(r.status, c.status);
+    }
     EXPECT_THAT(r.err, StartsWith(c.err));
   }
 }
@@ -170,17 +191,15 @@ void LineToPipe(const char* line) { dprintf(sDetachedLines, "%s\n", line); }
 
 // After detaching, stderr is /dev/null; what the library says from then on
 // reaches the sink (syslog outside tests) line by line.
-TEST(CreationRefusalTest, ADetachedProcessStillReportsWhyItEnds) {
+TEST(CreationRefusalTest, ADetachedProcessStillSaysWhatItHasToSay) {
   int lines[2];
   ASSERT_EQ(pipe(lines), 0);
   const ChildResult r = RunInChild([&] {
     close(lines[0]);
     sDetachedLines = lines[1];
     internal::SetDetachedMessageSink(LineToPipe);
-    // The PWM pulser gives up on a board with the Pi's sound module loaded.
-    BoardDescription board = DescribePi(kPi3ModelBRevision);
-    board.SetLoadedModules({"snd_bcm2835"});
-    EmulatedBoard::Configure(board);
+    // The realtime tuning suggests isolating core 3 once the panel starts.
+    EmulatedBoard::Configure(DescribePi(kPi3ModelBRevision));
     return CreateFromFlagsInChild({"--led-no-drop-privs", "--led-daemon"});
   });
   close(lines[1]);
@@ -193,11 +212,10 @@ TEST(CreationRefusalTest, ADetachedProcessStillReportsWhyItEnds) {
   close(lines[0]);
   EXPECT_EQ(r.status, 0);  // The parent side of daemon() leaves at once.
   EXPECT_EQ(r.err, "");
-  EXPECT_THAT(mirrored,
-              HasSubstr("=== snd_bcm2835: found that the Pi sound module is "
-                        "loaded. ===\033[0m\n"));
-  EXPECT_THAT(mirrored, HasSubstr("Exiting; fix the above first or use "
-                                  "--led-no-hardware-pulse\n"));
+  EXPECT_EQ(mirrored,
+            "Suggestion: to slightly improve display update, add\n"
+            "\tisolcpus=3\n"
+            "at the end of /boot/cmdline.txt and reboot (see README.md)\n");
 }
 
 }  // namespace

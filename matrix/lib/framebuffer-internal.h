@@ -102,6 +102,10 @@ class Framebuffer {
   static void InitGPIO(GPIO *io, int rows, int parallel,
                        bool allow_hardware_pulsing, int pwm_lsb_nanoseconds,
                        int dither_bits, int row_address_type);
+  // Ends the process (exit 1, with InitGPIO's messages) when InitGPIO would,
+  // for the output-enable pulser of the selected mapping; checked without
+  // claiming anything. REQUIRES: InitHardwareMapping() done.
+  static void ExitUnlessPulserCanStart(bool allow_hardware_pulsing);
 
   // Configures FM6126A/FM6127 column drivers; nothing for null or "".
   static void InitializePanels(GPIO *io, const char *panel_type, int columns);

@@ -35,6 +35,21 @@ constexpr uint32_t kWaitLimitSlackUs = 10;
 volatile uint32_t *PwmRegister(uint32_t offset) { return s_PWM_registers + offset / 4; }
 volatile uint32_t *ClockRegister(uint32_t offset) { return s_CLK_registers + offset / 4; }
 
+void ExitIfSoundModuleLoaded() {
+  if (internal::LinuxHasModuleLoaded("snd_bcm2835")) {
+    fprintf(stderr,
+            "\n%s=== snd_bcm2835: found that the Pi sound module is loaded. ===%s\n"
+            "Don't use the built-in sound of the Pi together with this lib; it is known to be\n"
+            "incompatible and cause trouble and hangs (you can still use external USB sound adapters).\n\n"
+            "See Troubleshooting section in README how to disable the sound module.\n"
+            "You can also run with --led-no-hardware-pulse to avoid the incompatibility,\n"
+            "but you will have more flicker.\n"
+            "Exiting; fix the above first or use --led-no-hardware-pulse\n\n",
+            "\033[1;31m", "\033[0m");
+    exit(1);
+  }
+}
+
 class HardwarePinPulser : public PinPulser {
  public:
   static bool CanHandle(gpio_bits_t gpio_mask) {
@@ -62,18 +77,7 @@ class HardwarePinPulser : public PinPulser {
     CONSTRUCTOR_ASSERT(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
 #undef CONSTRUCTOR_ASSERT
 
-    if (internal::LinuxHasModuleLoaded("snd_bcm2835")) {
-      fprintf(stderr,
-              "\n%s=== snd_bcm2835: found that the Pi sound module is loaded. ===%s\n"
-              "Don't use the built-in sound of the Pi together with this lib; it is known to be\n"
-              "incompatible and cause trouble and hangs (you can still use external USB sound adapters).\n\n"
-              "See Troubleshooting section in README how to disable the sound module.\n"
-              "You can also run with --led-no-hardware-pulse to avoid the incompatibility,\n"
-              "but you will have more flicker.\n"
-              "Exiting; fix the above first or use --led-no-hardware-pulse\n\n",
-              "\033[1;31m", "\033[0m");
-      exit(1);
-    }
+    ExitIfSoundModuleLoaded();
 
     const int jitter_us = int(internal::JitterAllowanceMicroseconds());
     for (const int s : pulse_nanos) sleep_hints_us_.push_back(s / 1000 - jitter_us);
@@ -188,6 +192,10 @@ namespace internal {
 
 bool HardwarePulserCanHandle(gpio_bits_t gpio_mask) {
   return HardwarePinPulser::CanHandle(gpio_mask);
+}
+
+void ExitUnlessHardwarePulserCanStart(gpio_bits_t gpio_mask) {
+  if (HardwarePinPulser::CanHandle(gpio_mask)) ExitIfSoundModuleLoaded();
 }
 
 PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos) {

@@ -15,6 +15,10 @@ namespace internal {
 // registers are not mapped.
 bool HardwarePulserCanHandle(gpio_bits_t gpio_mask);
 
+// What creating the pulser for `gpio_mask` would end the process for (exit
+// 1, with the same messages), checked without creating it.
+void ExitUnlessHardwarePulserCanStart(gpio_bits_t gpio_mask);
+
 // REQUIRES: HardwarePulserCanHandle(pins), Timers::Init() done, pulse_nanos
 // not empty. Ends the process (exit 1) when the Pi's sound module is loaded.
 PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos);

@@ -248,13 +248,16 @@ RGBMatrix* RGBMatrix::CreateFromOptions(const Options& options,
   }
 
   // Built before detaching (it starts no thread), so that a daemon's wrong
-  // mapping, panel type or pixel mapper is still seen and refused.
+  // mapping, panel type, pixel mapper or unusable pulser is still seen.
   Impl* impl = new Impl(nullptr, options);
   if (runtime_options.daemon > 0) {
     if (!impl->pixel_mappers_applied_ ||
         !Framebuffer::CheckPanelType(options.panel_type)) {
       delete impl;
       return nullptr;
+    }
+    if (runtime_options.do_gpio_init) {
+      Framebuffer::ExitUnlessPulserCanStart(!options.disable_hardware_pulsing);
     }
     // Before any library thread exists: daemon() keeps only the calling
     // thread.

@@ -7,6 +7,7 @@
 #include "fixed-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "hardware-pin-pulser.h"
 #include "row-address-setter.h"
 
 // The bring-up belongs to the framebuffer, and its assertions say so,
@@ -56,6 +57,11 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
   sOutputEnablePulser = PinPulser::Create(io, h.output_enable,
                                           allow_hardware_pulsing,
                                           bitplane_timings);
+}
+
+void Framebuffer::ExitUnlessPulserCanStart(bool allow_hardware_pulsing) {
+  if (sOutputEnablePulser != nullptr || !allow_hardware_pulsing) return;
+  ExitUnlessHardwarePulserCanStart(hardware_mapping_->output_enable);
 }
 
 }  // namespace internal
