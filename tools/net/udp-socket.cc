@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <string.h>
@@ -12,6 +14,26 @@
 namespace net_display {
 namespace {
 bool IsGroup(uint32_t address) { return (address >> 28) == 0xe; }
+
+// The directed broadcast address of the interface that has `address`.
+uint32_t BroadcastOf(uint32_t address) {
+  struct ifaddrs* all = nullptr;
+  if (getifaddrs(&all) != 0) return 0;
+  uint32_t found = 0;
+  for (struct ifaddrs* i = all; i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET ||
+        !(i->ifa_flags & IFF_BROADCAST) || i->ifa_broadaddr == nullptr) {
+      continue;
+    }
+    const auto* own = reinterpret_cast<const struct sockaddr_in*>(i->ifa_addr);
+    if (ntohl(own->sin_addr.s_addr) != address) continue;
+    found = ntohl(reinterpret_cast<const struct sockaddr_in*>(i->ifa_broadaddr)
+                      ->sin_addr.s_addr);
+    break;
+  }
+  freeifaddrs(all);
+  return found;
+}
 
 void PrintAddressError(const char* what, uint32_t address, uint16_t port) {
   struct in_addr a = {htonl(address)};
@@ -44,7 +66,7 @@ UdpSocket* UdpSocket::Open(uint32_t listen, uint16_t port) {
     close(fd);
     return nullptr;
   }
-  return new UdpSocket(fd, listen, filtered);
+  return new UdpSocket(fd, listen, filtered, filtered ? BroadcastOf(listen) : 0);
 }
 
 UdpSocket::~UdpSocket() { close(fd_); }
@@ -83,11 +105,16 @@ ssize_t UdpSocket::Receive(uint8_t* buffer, size_t capacity,
       if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
       struct in_pktinfo info;
       memcpy(&info, CMSG_DATA(c), sizeof(info));
-      const uint32_t to = ntohl(info.ipi_addr.s_addr);
-      if (to == listen_ || IsGroup(to)) return n;
+      if (Wanted(ntohl(info.ipi_addr.s_addr))) return n;
     }
     // Sent to another address of this host: not ours to take.
   }
+}
+
+bool UdpSocket::Wanted(uint32_t destination) const {
+  return destination == listen_ || IsGroup(destination) ||
+         destination == INADDR_BROADCAST ||
+         (broadcast_ != 0 && destination == broadcast_);
 }
 
 bool UdpSocket::SendTo(uint32_t address, uint16_t port, const uint8_t* data,

@@ -11,9 +11,11 @@ namespace net_display {
 class UdpSocket {
  public:
   // Bound to listen:port (addresses in host order). A loopback address
-  // gets plain unicast; any other is also ready for multicast groups: the
-  // socket then takes every datagram to the port and Receive keeps those
-  // sent to `listen` or to a group. Null after a message on failure.
+  // gets plain unicast; any other is also ready for multicast groups and
+  // broadcasts (Art-Net polls by broadcast): the socket then takes every
+  // datagram to the port and Receive keeps those sent to `listen`, to a
+  // group, or to the broadcast address of listen's interface or of all.
+  // Null after a message on failure.
   static UdpSocket* Open(uint32_t listen, uint16_t port);
   ~UdpSocket();
 
@@ -28,14 +30,16 @@ class UdpSocket {
               size_t size);
 
  private:
-  UdpSocket(int fd, uint32_t listen, bool filtered)
-      : fd_(fd), listen_(listen), filtered_(filtered) {}
+  UdpSocket(int fd, uint32_t listen, bool filtered, uint32_t broadcast)
+      : fd_(fd), listen_(listen), filtered_(filtered), broadcast_(broadcast) {}
+  bool Wanted(uint32_t destination) const;
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
   const int fd_;
   const uint32_t listen_;
   const bool filtered_;  // Bound to any address for the groups' sake.
+  const uint32_t broadcast_;  // Of listen's interface; 0 if none.
 };
 
 bool IsLoopback(uint32_t address);
