@@ -83,11 +83,12 @@ const char* MatrixRefreshesSwapsAndStops(const Board&) {
                          "--led-slowdown-gpio=1", nullptr};
   int argc = sizeof(flags) / sizeof(flags[0]) - 1;
   char** argv = const_cast<char**>(flags);
-  // Refresh held back until the recorder stands in for the pulser.
-  rgb_matrix::RuntimeOptions runtime;
-  runtime.daemon = -1;
   RGBMatrix* matrix = nullptr;
   const std::string said = Unexpected(CaptureStderr([&] {
+    // The defaults look the board up (the slowdown is the SoC's), so they
+    // are made where what that says is heard.
+    rgb_matrix::RuntimeOptions runtime;
+    runtime.daemon = -1;  // Refresh held back until the recorder stands in for the pulser.
     matrix = RGBMatrix::CreateFromFlags(&argc, &argv, nullptr, &runtime, true);
   }));
   if (matrix == nullptr) return Fail("CreateFromFlags gave null: %s", said.c_str());
