@@ -201,5 +201,82 @@ TEST(BoardCheckTest, CreationOffAPiSaysOnlyThatItIsNotAPi) {
               ::testing::ExitedWithCode(0), "^Not a Raspberry Pi: [^\n]*\n$");
 }
 
+// The cases below run in forked children; this suite's own process never maps
+// or caches anything.
+TEST(MappingBringUpTest, ModelIsDetectedOncePerProcess) {
+  BoardDescription board = DescribePi(0xa02082);
+  board.RemoveFile(kCpuinfo);
+  board.RemoveFile(kDeviceTreeRevision);
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        const bool pi4 = GPIO::IsPi4() || GPIO::IsPi4();
+        exit(!pi4 && internal::GetPiModel() == internal::PI_MODEL_3 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Reading cpuinfo: Could not determine Pi model\n"
+      "Failed to read revision from /proc/device-tree/system/linux,revision\n"
+      "Unknown Revision: Could not determine Pi model\n$");
+}
+
+// The emulated board only has register blocks at its own SoC's base, so a
+// mapping succeeds only where a real Pi of that kind has them.
+TEST(MappingBringUpTest, RegistersAreMappedAtTheModelsPeripheralBase) {
+  for (const uint32_t revision : {0x0010u, 0xa01041u, 0xa02082u, 0xc03111u}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << revision);
+    EmulatedBoard::Configure(DescribePi(revision));
+    EXPECT_EXIT(exit(GPIO().Init(1) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(MappingBringUpTest, UnknownRevisionMapsAtThePi3Base) {
+  for (const uint32_t revision : {0xa02082u, 0xc03111u}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << revision);
+    BoardDescription board = DescribePi(revision);
+    board.RemoveFile(kCpuinfo);
+    board.RemoveFile(kDeviceTreeRevision);
+    EmulatedBoard::Configure(board);
+    const bool on_pi3 = revision == 0xa02082u;
+    EXPECT_EXIT(exit(GPIO().Init(1) ? 0 : 1), ::testing::ExitedWithCode(on_pi3 ? 0 : 1),
+                on_pi3 ? "" : "MMapping from base 0x3f000000, offset 0x200000\n");
+  }
+}
+
+TEST(MappingBringUpTest, InitRefusesABoardThatIsNotARaspberryPi) {
+  BoardDescription board = DescribePi(0xa02082);
+  board.files[kCompatible].content = std::string("linux,dummy-virt\0", 17);
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(exit(GPIO().Init(1) || internal::s_GPIO_registers ? 1 : 0),
+              ::testing::ExitedWithCode(0), "^Not a Raspberry Pi: [^\n]*\n$");
+}
+
+TEST(MappingBringUpTest, AccessLevelDecidesWhatIsMapped) {
+  const struct {
+    internal::MemoryAccess access;
+    bool init;
+    bool all_blocks;
+  } kCases[] = {
+      {internal::MemoryAccess::kFull, true, true},
+      {internal::MemoryAccess::kGpioMemOnly, true, false},
+      {internal::MemoryAccess::kNone, false, false},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(int(c.access));
+    BoardDescription board = DescribePi(0xa02082);
+    board.access = c.access;
+    EmulatedBoard::Configure(board);
+    EXPECT_EXIT(
+        {
+          const bool init = GPIO().Init(1);
+          const bool others = internal::s_Timer1Mhz && internal::s_PWM_registers &&
+                              internal::s_CLK_registers;
+          const bool none = !internal::s_Timer1Mhz && !internal::s_PWM_registers &&
+                            !internal::s_CLK_registers;
+          exit(init == c.init && (c.all_blocks ? others : none) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+  }
+}
+
 }  // namespace
 }  // namespace rgb_matrix

@@ -13,14 +13,70 @@
 namespace rgb_matrix {
 namespace {
 
+using internal::BoardDescription;
 using internal::EmulatedBoard;
 using internal::kGPCLR0;
 using internal::kGPFSEL0;
 using internal::kGPSET0;
 using test::Access;
+using test::QuietBoard;
 using test::GpioWrite;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// Once-per-process state (the model, the mapped blocks) decides these, so
+// each case runs in a forked child of a process that has not used the
+// library yet: they come first here, and ctest gives every case a process
+// of its own.
+TEST(GpioBringUpTest, OneWireWarningWhenFourBecomesAnOutput) {
+  internal::BoardDescription board = internal::DescribePi(internal::kPi3ModelBRevision);
+  board.SetLoadedModules({"w1_gpio"});
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        GPIO gpio;
+        gpio.Init(1);
+        exit(gpio.InitOutputs(1u << 4, false) == (1u << 4) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "This Raspberry Pi has the one-wire protocol enabled.\n"
+      "This will mess with the display if GPIO pins overlap.\n"
+      "Disable 1-wire in raspi-config \\(Interface Options\\).\n\n");
+}
+
+TEST(GpioBringUpTest, ClaimingBeforeInitGivesNothing) {
+  EXPECT_EXIT(
+      {
+        GPIO gpio;
+        exit(gpio.InitOutputs(0x3, false) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Attempt to init outputs but not yet Init\\(\\)-ialized.\n$");
+  EXPECT_EXIT(
+      {
+        GPIO gpio;
+        exit(gpio.RequestInputs(0x3) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Attempt to init inputs but not yet Init\\(\\)-ialized.\n$");
+}
+
+TEST(GpioBringUpTest, MicrosecondCounterFollowsEmulatedTimeWithOrWithoutTimer) {
+  for (const auto access : {internal::MemoryAccess::kFull, internal::MemoryAccess::kGpioMemOnly}) {
+    BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
+    board.access = access;
+    EmulatedBoard::Configure(board);
+    EXPECT_EXIT(
+        {
+          GPIO().Init(1);
+          EmulatedBoard::AdvanceTime((uint64_t(1) << 32) * 1000 - 1500);  // near the wrap
+          const uint32_t before = GetMicrosecondCounter();
+          EmulatedBoard::AdvanceTime(3000);
+          exit(before == 0xFFFFFFFEu && uint32_t(GetMicrosecondCounter() - before) == 3 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
 
 class GpioTest : public ::testing::Test {
  protected:

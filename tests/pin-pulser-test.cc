@@ -45,6 +45,144 @@ std::vector<int> DoublingLengths(int base, int count) {
   return lengths;
 }
 
+// Once-per-process state (the model, the mapped blocks) decides these, so
+// each case runs in a forked child of a process that has not used the
+// library yet: they come first here, and ctest gives every case a process
+// of its own.
+TEST(TimersBringUpTest, TimersInitPicksTheBoardsLoop) {
+  const struct {
+    uint32_t revision;
+    long nanos;
+    uint32_t iterations;
+  } kCases[] = {{0x0010, 74, 1}, {0xa01041, 130, 100}, {0xa02082, 88, 100}, {0xc03111, 137, 100}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.revision);
+    EmulatedBoard::Configure(QuietBoard(c.revision));
+    EXPECT_EXIT(
+        {
+          if (!internal::Timers::Init()) exit(2);
+          internal::Timers::sleep_nanos(c.nanos);
+          exit(EmulatedBoard::LastBusyWait().iterations == c.iterations ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(TimersBringUpTest, WithoutTheTimerLongWaitsAreOneShortenedSleep) {
+  BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
+  board.access = internal::MemoryAccess::kGpioMemOnly;
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        if (!internal::Timers::Init()) exit(2);
+        internal::Timers::sleep_nanos(17000);
+        if (EmulatedBoard::LastBusyWait().nanos != 17000) exit(3);
+        const uint64_t before = EmulatedBoard::NowNanos();
+        internal::Timers::sleep_nanos(17001);
+        if (EmulatedBoard::LastBusyWait().nanos != 17000) exit(4);  // no busy wait
+        exit(EmulatedBoard::NowNanos() - before == 5001 ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TimersBringUpTest, SingleCoreBoardKeepsRealtimeThrottlingAndGetsNoSuggestion) {
+  BoardDescription board = QuietBoard(0x0010);
+  board.SetIsolatedCpus("");
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        if (!internal::Timers::Init()) exit(2);
+        exit(EmulatedBoard::FileWrites().empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST(PulserBringUpTest, TimerPulserWithoutTheTimerSaysSo) {
+  BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
+  board.access = internal::MemoryAccess::kGpioMemOnly;
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        GPIO io;
+        io.Init(1);
+        PinPulser *pulser = PinPulser::Create(&io, 1u << 4, true, {130});
+        const bool created = pulser != nullptr;
+        delete pulser;
+        exit(created ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::StrEq("FYI: not running as root which means we can't properly control "
+                       "timing unless this is a real-time kernel. Expect color degradation. "
+                       "Consider running as root with sudo.\n"));
+}
+
+TEST(PulserBringUpTest, NoPulserWithoutGpioAccess) {
+  BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
+  board.access = internal::MemoryAccess::kNone;
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        GPIO io;
+        exit(PinPulser::Create(&io, 1u << 18, true, {130}) == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST(PulserBringUpTest, HardwarePulserWithoutPwmAccessExits) {
+  BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
+  board.access = internal::MemoryAccess::kGpioMemOnly;
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        GPIO io;
+        io.Init(1);
+        PinPulser::Create(&io, 1u << 12, true, {130});
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::StrEq(
+          "Need root. You are configured to use the hardware pulse generator for\n"
+          "\tsmooth color rendering, however the necessary hardware\n"
+          "\tregisters can't be accessed because you probably don't run\n"
+          "\twith root permissions or privileges have been dropped.\n"
+          "\tSo you either have to run as root (e.g. using sudo) or\n"
+          "\tsupply the --led-no-hardware-pulse command-line flag.\n\n"
+          "\tExiting; run as root or with --led-no-hardware-pulse\n\n"));
+}
+
+TEST(PulserBringUpTest, HardwarePulserRefusesThePiSoundModule) {
+  BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
+  board.SetLoadedModules({"snd_soc_core", "snd_bcm2835"});
+  EmulatedBoard::Configure(board);
+  EXPECT_EXIT(
+      {
+        GPIO io;
+        io.Init(1);
+        PinPulser::Create(&io, 1u << 18, true, {130});
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::StrEq(
+          "\n\033[1;31m=== snd_bcm2835: found that the Pi sound module is loaded. ===\033[0m\n"
+          "Don't use the built-in sound of the Pi together with this lib; it is known to be\n"
+          "incompatible and cause trouble and hangs (you can still use external USB sound "
+          "adapters).\n\n"
+          "See Troubleshooting section in README how to disable the sound module.\n"
+          "You can also run with --led-no-hardware-pulse to avoid the incompatibility,\n"
+          "but you will have more flicker.\n"
+          "Exiting; fix the above first or use --led-no-hardware-pulse\n\n"));
+}
+
+TEST(PulserBringUpTest, DividerOutOfRangeIsAnAssertion) {
+  EmulatedBoard::Configure(QuietBoard(internal::kPi3ModelBRevision));
+  EXPECT_DEATH(
+      {
+        GPIO io;
+        io.Init(1);
+        PinPulser::Create(&io, 1u << 18, true, {4 << 12});
+      },
+      "void rgb_matrix::\\{anonymous\\}::HardwarePinPulser::InitPWMDivider\\(uint32_t\\): "
+      "Assertion `divider < \\(1<<12\\)' failed");
+}
+
 TEST(BusyWaitTest, IterationsFollowTheBoardsFormula) {
   const struct {
     void (*wait)(long);

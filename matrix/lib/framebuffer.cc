@@ -77,6 +77,12 @@ bool ColorLinesAreSingleBits(const HardwareMapping &h) {
 
 }  // namespace
 
+const HardwareMapping *Framebuffer::hardware_mapping_ = nullptr;
+
+void Framebuffer::InitHardwareMapping(const char *named_hardware) {
+  hardware_mapping_ = HardwareMappingNamed(named_hardware);
+}
+
 Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
                          const char *led_sequence, bool inverse_color,
                          PixelDesignatorMap **mapper)

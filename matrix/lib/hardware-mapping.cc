@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include "fixed-assert.h"
-#include "framebuffer-internal.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -95,8 +94,6 @@ ChainColorLines GetChainColorLines(const HardwareMapping &h, int chain) {
   return {};
 }
 
-const HardwareMapping *Framebuffer::hardware_mapping_ = nullptr;
-
 namespace {
 
 // A chain counts when any of its red or green lines is wired.
@@ -122,7 +119,7 @@ int CountWiredChains(const HardwareMapping &h) {
 
 }  // namespace
 
-void Framebuffer::InitHardwareMapping(const char *named_hardware) {
+const HardwareMapping *HardwareMappingNamed(const char *named_hardware) {
   if (named_hardware == nullptr || *named_hardware == '\0') {
     named_hardware = "regular";
   }
@@ -137,7 +134,7 @@ void Framebuffer::InitHardwareMapping(const char *named_hardware) {
   if (mapping->max_parallel_chains == 0) {
     mapping->max_parallel_chains = CountWiredChains(*mapping);
   }
-  hardware_mapping_ = mapping;
+  return mapping;
 }
 
 }  // namespace internal

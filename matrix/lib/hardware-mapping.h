@@ -53,6 +53,11 @@ ChainColorLines GetChainColorLines(const HardwareMapping &h, int chain);
 // that a selected row can remember its computed max_parallel_chains.
 extern HardwareMapping matrix_hardware_mappings[];
 
+// The built-in wiring of that name (case-insensitive; null or "" is
+// "regular"), its max_parallel_chains computed. Aborts with the list of
+// names for an unknown one.
+const HardwareMapping *HardwareMappingNamed(const char *named_hardware);
+
 }  // namespace internal
 }  // namespace rgb_matrix
 

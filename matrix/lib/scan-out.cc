@@ -72,6 +72,8 @@ void Framebuffer::DumpToMatrix(GPIO *io_in, int pwm_low_bit) {
       // The previous plane is still lit from its latch; wait before
       // latching this one over it or moving the row.
       sOutputEnablePulser->WaitPulseFinished();
+      // The caller's GPIO: the copy's address given to a virtual call would
+      // escape, and the reloads the copy avoids would come back.
       row_setter_->SetRowAddress(io_in, d_row);
       io->SetBits(strobe);
       io->ClearBits(strobe);
