@@ -11,6 +11,7 @@
 #include "configured-panel.h"
 #include "image-view.h"
 #include "matrix-handle.h"
+#include "without-gil.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -32,12 +33,10 @@ ConfiguredPanel *Panel() {
 PanelImage Frame(int frames, int timeout_ms) {
   ConfiguredPanel *panel = Panel();
   PanelImage image;
-  bool got;
-  {
-    py::gil_scoped_release release;
-    got = frames > 0 ? panel->AwaitFrames(frames, timeout_ms, &image)
-                     : panel->LastFrame(&image);
-  }
+  const bool got = WithoutGil([&] {
+    return frames > 0 ? panel->AwaitFrames(frames, timeout_ms, &image)
+                      : panel->LastFrame(&image);
+  });
   if (!got) throw std::runtime_error("no frame of the panel in time");
   return image;
 }

@@ -1,5 +1,7 @@
 #include "matrix-handle.h"
 
+#include "without-gil.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -28,13 +30,15 @@ void MatrixHandle::Close() {
   if (matrix_ == nullptr) return;
   std::unique_ptr<rgb_matrix::RGBMatrix> matrix = std::move(matrix_);
   canvases_.clear();
-  py::gil_scoped_release release;
-  {
-    std::unique_lock<std::mutex> l(waits_mutex_);
-    waits_done_.wait(l, [this] { return waits_ == 0; });
-  }
-  worker_->Stop();
-  matrix.reset();
+  WithoutGil([&] {
+    {
+      std::unique_lock<std::mutex> l(waits_mutex_);
+      waits_done_.wait(l, [this] { return waits_ == 0; });
+    }
+    worker_->Stop();
+    matrix.reset();
+    return 0;
+  });
 }
 
 py::object MatrixHandle::CanvasObject(rgb_matrix::FrameCanvas *canvas) {
@@ -53,20 +57,20 @@ py::object MatrixHandle::Swap(rgb_matrix::FrameCanvas *canvas,
   const std::shared_ptr<SwapWorker> worker = worker_;
   uint64_t ticket = 0;
   rgb_matrix::FrameCanvas *previous = nullptr;
-  {
-    py::gil_scoped_release release;
-    auto take_interruptions = [&] {
-      py::gil_scoped_acquire acquire;
-      Get();
-      if (PyErr_CheckSignals() != 0) {
-        if (ticket != 0) worker->Abandon(ticket);
-        throw py::error_already_set();
-      }
-    };
-    while ((ticket = worker->TryStart(canvas, fraction, kSliceMs)) == 0) {
-      take_interruptions();
+  auto take_interruptions = [&] {
+    Get();
+    if (PyErr_CheckSignals() != 0) {
+      if (ticket != 0) worker->Abandon(ticket);
+      throw py::error_already_set();
     }
-    while (!worker->Wait(ticket, kSliceMs, &previous)) take_interruptions();
+  };
+  while ((ticket = WithoutGil([&] {
+            return worker->TryStart(canvas, fraction, kSliceMs);
+          })) == 0) {
+    take_interruptions();
+  }
+  while (!WithoutGil([&] { return worker->Wait(ticket, kSliceMs, &previous); })) {
+    take_interruptions();
   }
   Get();
   return CanvasObject(previous);
@@ -85,14 +89,13 @@ uint64_t MatrixHandle::AwaitInputChange(int timeout_ms) {
       ++waits_;
     }
     const Clock::time_point start = Clock::now();
-    uint64_t inputs;
-    {
-      py::gil_scoped_release release;
-      inputs = matrix->AwaitInputChange(slice);
+    const uint64_t inputs = WithoutGil([&] {
+      const uint64_t levels = matrix->AwaitInputChange(slice);
       std::lock_guard<std::mutex> l(waits_mutex_);
       --waits_;
       waits_done_.notify_all();
-    }
+      return levels;
+    });
     // A wait that ends before its time saw a change; one between two
     // slices shows as a different value.
     const bool early = Clock::now() - start < std::chrono::milliseconds(slice);

@@ -8,7 +8,7 @@ import numpy
 import pytest
 
 import rgbmatrix
-from conftest import panel_options, picture
+from conftest import panel_options, picture, run_python
 from rgbmatrix import emulator
 
 
@@ -79,8 +79,9 @@ def test_a_python_swap_loop_keeps_the_refresh_rate(matrix):
         matrix.swap_on_vsync(canvases[i % 2])
     frames = emulator.frame_count() - start
     # Every swap waits for a boundary; one that missed its frame shows as
-    # more frames than swaps. A loaded host misses a few.
-    assert frames >= swaps and swaps >= 0.75 * frames, frames
+    # more frames than swaps. A loaded host misses a few. The panel counts
+    # a frame once the next one starts, so the last may not show yet.
+    assert frames >= swaps - 1 and swaps >= 0.75 * frames, frames
 
 
 def test_frame_fraction_waits_for_that_many_frames(matrix):
@@ -198,3 +199,26 @@ def test_brightness_and_pwm_bits(matrix):
     assert matrix.pwm_bits == 3
     with pytest.raises(ValueError, match="pwm_bits must be 1..11"):
         matrix.pwm_bits = 12
+
+
+def test_the_interpreter_exits_while_daemon_threads_wait():
+    # CPython ends such threads when they take the GIL back at exit; the
+    # module must not turn that into an abort.
+    result = run_python("""
+        import threading, time
+        import rgbmatrix
+        m = rgbmatrix.Matrix(rgbmatrix.Options(rows=32, cols=64,
+                                               drop_privileges=0))
+        c = m.create_frame_canvas()
+        def swaps():
+            while True:
+                m.swap_on_vsync(c)
+        def inputs():
+            while True:
+                m.await_input_change(-1)
+        for target in (swaps, inputs):
+            threading.Thread(target=target, daemon=True).start()
+        time.sleep(0.3)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert "terminate" not in result.stderr
