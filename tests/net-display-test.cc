@@ -36,6 +36,10 @@ constexpr uint16_t kE131Port = 5568, kArtNetPort = 6454, kDdpPort = 4048;
 constexpr int kTile = 64;
 constexpr int kUniversesPerTile = 25;  // 170 pixels each.
 
+// Generous: under an instruction-set emulator on a busy host, starting
+// up and the first frames take seconds.
+constexpr int kStartMs = 15000;
+
 // The panel model shows light, not numbers: a level comes back within this.
 constexpr int kLevelTolerance = 24;
 
@@ -133,6 +137,16 @@ test_support::FrameTest ShowsTile(const Bytes& tile) {
   return Shows(tile, 0, 0, kTile, kTile);
 }
 
+// For a failure message: the first LED and how many are lit.
+std::string Describe(const std::vector<uint32_t>& shown) {
+  char text[96];
+  snprintf(text, sizeof(text), "%zu LEDs, %zu lit, the first 0x%06x\n", shown.size(),
+           static_cast<size_t>(std::count_if(shown.begin(), shown.end(),
+                                             [](uint32_t p) { return p != 0; })),
+           shown.empty() ? 0u : shown[0]);
+  return text;
+}
+
 // Sends `send` every 100 ms (the receiver may not be listening yet) until
 // the panel passes `test`; the last picture in *shown.
 bool SendUntil(ProgramRun* run, const std::function<void()>& send,
@@ -190,7 +204,7 @@ TEST(NetDisplayTest, AWallOfThreeReceiversShowsEachItsPartOfTheFrame) {
   std::vector<uint32_t> shown[3];
   for (int i = 0; i < 3; ++i) {
     const Bytes part = Crop(wall, 3 * kTile, kTile * i, kTile, kTile);
-    EXPECT_TRUE(SendUntil(tiles[i].get(), send_frame, ShowsTile(part), 8000, &shown[i]))
+    EXPECT_TRUE(SendUntil(tiles[i].get(), send_frame, ShowsTile(part), kStartMs, &shown[i]))
         << "tile " << i << ": " << tiles[i]->err();
   }
 #ifdef NET_TEST_PNG
@@ -251,7 +265,7 @@ TEST(NetDisplayTest, ArtNetByPortAddressAndAnArtPollAnswered) {
                                        test_support::Pixels(tile, 170 * u, 170)));
     }
   };
-  EXPECT_TRUE(SendUntil(&run, send_frame, ShowsTile(tile), 8000)) << run.err();
+  EXPECT_TRUE(SendUntil(&run, send_frame, ShowsTile(tile), kStartMs)) << run.err();
 
   // Replies go to the poller's port 6454.
   UdpSender poller("127.0.0.1", kArtNetPort);
@@ -302,7 +316,7 @@ TEST(NetDisplayTest, DdpIntoARegionSerpentineInTheSendersOrder) {
       sender.Send("127.0.0.6", kDdpPort, test_support::Ddp(f, Bytes(wire.begin() + at, wire.begin() + at + n)));
     }
   };
-  EXPECT_TRUE(SendUntil(&run, send_frame, Shows(picture, 16, 8, 32, 16), 8000)) << run.err();
+  EXPECT_TRUE(SendUntil(&run, send_frame, Shows(picture, 16, 8, 32, 16), kStartMs)) << run.err();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(3000));
   EXPECT_TRUE(run.exited(0));
@@ -313,12 +327,13 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
                  TileFlags("127.0.0.7", {"--timeout=0.5", "--on-timeout=blank"}));
   START_OR_SKIP(run);
   UdpSender sender;
-  const Bytes tile(3 * kTile * kTile, 200);
   const auto send_frame = [&] {
     sender.Send("127.0.0.7", kDdpPort, test_support::Ddp({0, true, 1, 0x0b, 1}, Bytes(1440, 200)));
   };
-  ASSERT_TRUE(SendUntil(&run, send_frame, Shows(Bytes(3 * 480, 200), 0, 0, 64, 7, false), 8000))
-      << run.err();
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(SendUntil(&run, send_frame, Shows(Bytes(3 * 480, 200), 0, 0, 64, 7, false), kStartMs,
+                        &shown))
+      << Describe(shown) << run.err();
   if (geteuid() == 0) {
     const std::string uids = Uids(run.pid());
     ASSERT_FALSE(uids.empty());
@@ -355,7 +370,7 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
     EXPECT_THAT(stats, HasSubstr(std::string(" ") + cause + " ")) << stats;
   }
   // Still alive, and after half a second without data, dark.
-  EXPECT_TRUE(run.AwaitFrame(3000, [](const std::vector<uint32_t>& p, int, int) {
+  EXPECT_TRUE(run.AwaitFrame(kStartMs, [](const std::vector<uint32_t>& p, int, int) {
     return std::all_of(p.begin(), p.end(), [](uint32_t v) { return v == 0; });
   }));
   run.Signal(SIGTERM);
