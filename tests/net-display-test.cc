@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -361,12 +362,26 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
     for (const auto& j : junk) sender.Send("127.0.0.7", j.port, j.packet);
     usleep(2000);  // Into the receiver, not past a full socket buffer.
   }
-  const size_t mark = run.ReadErr().size();
-  run.Signal(SIGUSR1);
-  const size_t line = run.AwaitErr("net-display: packets", 3000, mark);
-  ASSERT_NE(line, std::string::npos) << run.err();
-  const std::string stats = run.err().substr(line);
-  for (const char* cause : {"short", "malformed", "universe", "length"}) {
+  // The junk may still wait in the sockets while a swap holds the receiver
+  // (a slow or sanitized host): ask again until every cause is counted.
+  const char* const causes[] = {"short", "malformed", "universe", "length"};
+  const auto counts_all = [&](const std::string& stats) {
+    return std::all_of(std::begin(causes), std::end(causes), [&](const char* cause) {
+      return stats.find(std::string(" ") + cause + " ") != std::string::npos;
+    });
+  };
+  std::string stats;
+  for (const int64_t deadline = NowMs() + 10000; NowMs() < deadline;) {
+    const size_t mark = run.ReadErr().size();
+    run.Signal(SIGUSR1);
+    const size_t line = run.AwaitErr("net-display: packets", 3000, mark);
+    ASSERT_NE(line, std::string::npos) << run.err();
+    stats = run.err().substr(line);
+    stats = stats.substr(0, stats.find('\n'));
+    if (counts_all(stats)) break;
+    usleep(100000);
+  }
+  for (const char* cause : causes) {
     EXPECT_THAT(stats, HasSubstr(std::string(" ") + cause + " ")) << stats;
   }
   // Still alive, and after half a second without data, dark.
