@@ -2,5 +2,6 @@
 # compiler: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
 set(MATRIX_CROSS_TRIPLET arm-linux-gnueabihf)
 set(MATRIX_CROSS_PROCESSOR arm)
+set(MATRIX_DEBIAN_ARCH armhf)
 set(MATRIX_QEMU_ARCH arm)
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain-cross-linux.cmake)

@@ -1,8 +1,12 @@
-// Plain colour record for bulk pixel writes.
+// Plain colour record for bulk pixel writes; drawing and text on any Canvas.
 #ifndef RGBMATRIX_GRAPHICS_H
 #define RGBMATRIX_GRAPHICS_H
 
 #include <stdint.h>
+
+#include <memory>
+
+#include "canvas.h"
 
 namespace rgb_matrix {
 
@@ -13,6 +17,62 @@ struct Color {
   uint8_t g;
   uint8_t b;
 };
+
+class Font;
+class GlyphSet;
+
+// Draws UTF-8 text with its baseline at y; returns the advance. Invalid
+// UTF-8 shows as U+FFFD (or the font's default glyph), a codepoint the font
+// lacks as its default glyph. With a background, each glyph's cell is
+// filled with it and grey glyphs are blended; without, they are cut at half
+// coverage.
+int DrawText(Canvas *c, const Font &font, int x, int y, const Color &color,
+             const Color *background_or_null, const char *utf8_text,
+             int letter_spacing = 0);
+
+// A font read through FreeType, every glyph rendered once at load time, so
+// that drawing costs about what setting the lit pixels costs. A loaded font
+// is read-only: threads may draw with it at the same time.
+class Font {
+ public:
+  Font();
+  ~Font();
+  Font(const Font &) = delete;
+  Font &operator=(const Font &) = delete;
+
+  // A bitmap font: BDF, PCF or gzip-compressed PCF (.pcf.gz).
+  bool LoadFont(const char *path);
+  // A scalable font (TrueType, OpenType) rendered with pixel_height pixels
+  // to the em, anti-aliased.
+  bool LoadFont(const char *path, int pixel_height);
+
+  // Cell height, and the distance from the cell's top to the baseline.
+  int height() const;
+  int baseline() const;
+  // Advance of the glyph, or -1 when the font has none for it.
+  int CharacterWidth(uint32_t unicode_codepoint) const;
+
+  // Makes `into` a font of the same metrics whose glyphs are the 1-pixel
+  // ring around this one's: draw it at the same place, then the text.
+  bool Outline(Font *into) const;
+
+ private:
+  friend int DrawText(Canvas *c, const Font &font, int x, int y,
+                      const Color &color, const Color *background_or_null,
+                      const char *utf8_text, int letter_spacing);
+  // Keeps the font as it was when glyphs is null.
+  bool Adopt(std::unique_ptr<GlyphSet> glyphs);
+
+  std::unique_ptr<GlyphSet> glyphs_;
+};
+
+// Shapes, clipped to the canvas for any coordinates.
+// Bresenham, both ends drawn.
+void DrawLine(Canvas *c, int x0, int y0, int x1, int y1, const Color &color);
+// Midpoint circle: the outline only.
+void DrawCircle(Canvas *c, int x, int y, int radius, const Color &color);
+void FillRect(Canvas *c, int x, int y, int width, int height,
+              const Color &color);
 
 }  // namespace rgb_matrix
 

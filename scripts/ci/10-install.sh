@@ -7,3 +7,5 @@ ci_install build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
 # show-image (GraphicsMagick, libwebp), play-video (FFmpeg's libraries);
 # ffmpeg makes the videos of play-video's tests.
 ci_install libgraphicsmagick1-dev libwebp-dev libavformat-dev libavcodec-dev libswscale-dev ffmpeg
+# Fonts through FreeType, and the fonts the text tests draw with.
+ci_install libfreetype-dev xfonts-base fonts-dejavu-core

@@ -1,0 +1,169 @@
+// Font::LoadFont: every glyph of a font file rendered through FreeType.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "graphics.h"
+#include "graphics/glyph-set.h"
+
+namespace rgb_matrix {
+namespace {
+
+struct LibraryCloser {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceCloser {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using LibraryHandle = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
+using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
+
+// FreeType tells a missing or unreadable file from a malformed one only by
+// an error code; our own open and first read give the user the reason.
+bool Readable(const char *path) {
+  FILE *file = fopen(path, "rb");
+  if (!file) {
+    fprintf(stderr, "LoadFont: cannot open %s: %s\n", path, strerror(errno));
+    return false;
+  }
+  const bool read_failed = fgetc(file) == EOF && ferror(file);
+  const int read_error = errno;
+  fclose(file);
+  if (read_failed) {
+    fprintf(stderr, "LoadFont: cannot read %s: %s\n", path, strerror(read_error));
+  }
+  return !read_failed;
+}
+
+FaceHandle OpenFace(FT_Library library, const char *path) {
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Face(library, path, 0, &face);
+  if (error == FT_Err_Unknown_File_Format) {
+    fprintf(stderr, "LoadFont: %s is no font format FreeType reads\n", path);
+  } else if (error) {
+    fprintf(stderr, "LoadFont: %s is not a valid font (FreeType error 0x%02x)\n",
+            path, static_cast<unsigned>(error));
+  }
+  return FaceHandle(error ? nullptr : face);
+}
+
+// False for pixel modes no font of ours should produce (colour, LCD).
+bool CopyBitmap(const FT_GlyphSlot slot, Glyph *glyph) {
+  const FT_Bitmap &bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO &&
+      bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    return false;
+  }
+  glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  glyph->left = slot->bitmap_left;
+  glyph->top = slot->bitmap_top;
+  glyph->width = static_cast<int>(bitmap.width);
+  glyph->rows = static_cast<int>(bitmap.rows);
+  glyph->coverage.assign(static_cast<size_t>(bitmap.width) * bitmap.rows, 0);
+  const int grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 1;
+  for (unsigned row = 0; row < bitmap.rows; ++row) {
+    // A negative pitch means the rows are stored bottom-up.
+    const unsigned stored = bitmap.pitch >= 0 ? row : bitmap.rows - 1 - row;
+    const uint8_t *line = bitmap.buffer + static_cast<size_t>(stored) *
+                                              static_cast<size_t>(abs(bitmap.pitch));
+    uint8_t *out = &glyph->coverage[static_cast<size_t>(row) * bitmap.width];
+    for (unsigned column = 0; column < bitmap.width; ++column) {
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        out[column] = (line[column / 8] & (0x80 >> (column % 8))) ? 255 : 0;
+      } else {
+        out[column] = static_cast<uint8_t>(line[column] * 255 / grays);
+      }
+    }
+  }
+  CollectLitPoints(glyph);
+  return true;
+}
+
+// Renders every glyph a codepoint maps to, and glyph 0, where FreeType puts
+// the default character (BDF's DEFAULT_CHAR, PCF's default, .notdef).
+std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_Int32 load_flags) {
+  const FT_Size_Metrics &metrics = face->size->metrics;
+  const int ascender = static_cast<int>(metrics.ascender >> 6);
+  const int descender = static_cast<int>(metrics.descender >> 6);
+  auto glyphs = std::make_unique<GlyphSet>(ascender - descender, ascender);
+  std::unordered_map<FT_UInt, int> rendered;
+  auto render = [&](FT_UInt glyph_index) {
+    const auto known = rendered.find(glyph_index);
+    if (known != rendered.end()) return known->second;
+    Glyph glyph;
+    int index = -1;
+    if (FT_Load_Glyph(face, glyph_index, load_flags) == 0 &&
+        CopyBitmap(face->glyph, &glyph)) {
+      index = glyphs->Add(std::move(glyph));
+    }
+    rendered[glyph_index] = index;
+    return index;
+  };
+  // Unicode where the font has it; otherwise its own encoding, as it is.
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  FT_UInt glyph_index = 0;
+  for (FT_ULong code = FT_Get_First_Char(face, &glyph_index); glyph_index != 0;
+       code = FT_Get_Next_Char(face, code, &glyph_index)) {
+    const int index = render(glyph_index);
+    if (index >= 0) glyphs->MapCodepoint(static_cast<uint32_t>(code), index);
+  }
+  glyphs->SetDefault(render(0));
+  return glyphs;
+}
+
+std::unique_ptr<GlyphSet> LoadGlyphs(const char *path, int pixel_height) {
+  if (!Readable(path)) return nullptr;
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library)) {
+    fprintf(stderr, "LoadFont: FreeType does not start\n");
+    return nullptr;
+  }
+  LibraryHandle library(raw_library);
+  FaceHandle face = OpenFace(library.get(), path);
+  if (!face) return nullptr;
+  const bool scalable = FT_IS_SCALABLE(face.get());
+  if (pixel_height == 0 && scalable) {
+    fprintf(stderr, "LoadFont: %s is a scalable font: give a pixel height\n", path);
+    return nullptr;
+  }
+  if (pixel_height != 0 && !scalable) {
+    fprintf(stderr, "LoadFont: %s is a bitmap font: load it without a pixel height\n", path);
+    return nullptr;
+  }
+  const FT_Error error = pixel_height == 0
+      ? FT_Select_Size(face.get(), 0)
+      : FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixel_height));
+  if (error) {
+    fprintf(stderr, "LoadFont: %s has no usable size (FreeType error 0x%02x)\n",
+            path, static_cast<unsigned>(error));
+    return nullptr;
+  }
+  std::unique_ptr<GlyphSet> glyphs = RenderGlyphs(
+      face.get(), FT_LOAD_RENDER | (scalable ? FT_LOAD_TARGET_NORMAL : 0));
+  if (glyphs->height() <= 0 || !glyphs->default_glyph()) {
+    fprintf(stderr, "LoadFont: %s has no glyphs to draw\n", path);
+    return nullptr;
+  }
+  return glyphs;
+}
+
+}  // namespace
+
+bool Font::LoadFont(const char *path) { return Adopt(LoadGlyphs(path, 0)); }
+
+bool Font::LoadFont(const char *path, int pixel_height) {
+  if (pixel_height <= 0) {
+    fprintf(stderr, "LoadFont: pixel height %d is not positive\n", pixel_height);
+    return false;
+  }
+  return Adopt(LoadGlyphs(path, pixel_height));
+}
+
+}  // namespace rgb_matrix
