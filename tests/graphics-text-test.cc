@@ -42,7 +42,7 @@ TEST(FontTest, FixtureMetricsAndWidths) {
   EXPECT_EQ(font.height(), 8);
   EXPECT_EQ(font.baseline(), 6);
   const std::pair<uint32_t, int> widths[] = {
-      {' ', 3}, {'A', 5}, {0x7f, 4}, {0xe9, 4}, {0x20ac, 6}, {0x1f600, 6},
+      {' ', 3}, {'A', 5}, {0x7f, 4}, {0xe9, 4}, {0x20ac, 6}, {0x1f600, 6}, {0x200b, 0},
       {'B', -1}, {0x4e00, -1}, {0x110000, -1}};
   for (const auto &w : widths) {
     EXPECT_EQ(font.CharacterWidth(w.first), w.second) << std::hex << w.first;
@@ -128,6 +128,8 @@ TEST(DrawTextTest, Utf8EdgeCasesDrawTheGlyphsTheyStandFor) {
       {"overlong", fixture, "\xc0\xc1", "\xef\xbf\xbd\xef\xbf\xbd"},
       {"cut three-byte sequence", fixture, "\xe2\x82" "A", "\xef\xbf\xbd" "A"},
       {"cut at the end", fixture, "A\xf0\x9f\x98", "A\xef\xbf\xbd"},
+      // A glyph with rows but no columns, as a BDF file may give one.
+      {"zero-width glyph", fixture, "A\xe2\x80\x8b" "A", "AA"},
       {"codepoint the font lacks", fixture, "\xe4\xb8\x80" "B", "\x7f\x7f"},
       {"ill-formed, no U+FFFD in the font", without_replacement, "A\xff", "A\x7f"},
   };

@@ -64,17 +64,19 @@ bool CopyBitmap(const FT_GlyphSlot slot, Glyph *glyph) {
   glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
   glyph->left = slot->bitmap_left;
   glyph->top = slot->bitmap_top;
-  glyph->width = static_cast<int>(bitmap.width);
-  glyph->rows = static_cast<int>(bitmap.rows);
-  glyph->coverage.assign(static_cast<size_t>(bitmap.width) * bitmap.rows, 0);
+  // A bitmap without columns has no rows either (a BDF glyph may say so).
+  const bool empty = bitmap.width == 0 || bitmap.rows == 0;
+  glyph->width = empty ? 0 : static_cast<int>(bitmap.width);
+  glyph->rows = empty ? 0 : static_cast<int>(bitmap.rows);
+  glyph->coverage.assign(static_cast<size_t>(glyph->width) * glyph->rows, 0);
   const int grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 1;
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
+  for (int row = 0; row < glyph->rows; ++row) {
     // A negative pitch means the rows are stored bottom-up.
-    const unsigned stored = bitmap.pitch >= 0 ? row : bitmap.rows - 1 - row;
+    const int stored = bitmap.pitch >= 0 ? row : glyph->rows - 1 - row;
     const uint8_t *line = bitmap.buffer + static_cast<size_t>(stored) *
                                               static_cast<size_t>(abs(bitmap.pitch));
-    uint8_t *out = &glyph->coverage[static_cast<size_t>(row) * bitmap.width];
-    for (unsigned column = 0; column < bitmap.width; ++column) {
+    uint8_t *out = &glyph->coverage[static_cast<size_t>(row) * glyph->width];
+    for (int column = 0; column < glyph->width; ++column) {
       if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
         out[column] = (line[column / 8] & (0x80 >> (column % 8))) ? 255 : 0;
       } else {
