@@ -386,6 +386,23 @@ TEST_F(FontLoadingTest, BadFilesFailWithOneLineNamingThem) {
   }
 }
 
+TEST_F(FontLoadingTest, GlyphWhoseBitmapNeverComesIsBlank) {
+  std::ifstream fixture(test::kTinyBdf, std::ios::binary);
+  std::string bdf((std::istreambuf_iterator<char>(fixture)),
+                  std::istreambuf_iterator<char>());
+  // The euro sign's box, then straight on to the next glyph's encoding.
+  const std::string cut = "BBX 4 4 1 1\nBITMAP\n70\nE0\nE0\n70\nENDCHAR\nSTARTCHAR replacement\n";
+  ASSERT_NE(bdf.find(cut), std::string::npos);
+  bdf.replace(bdf.find(cut), cut.size(), "BBX 4 4 1 1\n");
+  bool loaded = false;
+  Load(Scratch("no-bitmap.bdf", bdf), std::nullopt, &loaded);
+  ASSERT_TRUE(loaded);
+  PixelCanvas canvas(8, 8);
+  EXPECT_EQ(DrawText(&canvas, font_, 0, 6, kWhite, nullptr, "\xe2\x82\xac"),
+            font_.CharacterWidth(0x20ac));
+  EXPECT_EQ(canvas.Art(), PixelCanvas(8, 8).Art());
+}
+
 TEST_F(FontLoadingTest, FailedLoadKeepsTheFontItHad) {
   bool loaded = false;
   EXPECT_EQ(Load(test::kTinyBdf, std::nullopt, &loaded), "");

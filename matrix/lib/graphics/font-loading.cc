@@ -64,8 +64,9 @@ bool CopyBitmap(const FT_GlyphSlot slot, Glyph *glyph) {
   glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
   glyph->left = slot->bitmap_left;
   glyph->top = slot->bitmap_top;
-  // A bitmap without columns has no rows either (a BDF glyph may say so).
-  const bool empty = bitmap.width == 0 || bitmap.rows == 0;
+  // No ink at all for a bitmap without columns, or without a buffer (a BDF
+  // glyph whose bitmap never came): the box it names stays blank.
+  const bool empty = bitmap.width == 0 || bitmap.rows == 0 || !bitmap.buffer;
   glyph->width = empty ? 0 : static_cast<int>(bitmap.width);
   glyph->rows = empty ? 0 : static_cast<int>(bitmap.rows);
   glyph->coverage.assign(static_cast<size_t>(glyph->width) * glyph->rows, 0);
