@@ -15,15 +15,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # FreeType and the libraries it links: the target's Debian packages, unpacked
-# by scripts/target-libs.sh. Found through pkg-config; the linker and the
-# emulated loader get their directories.
+# by scripts/target-libs.sh. The find commands search them beside the cross
+# toolchain's libraries; the linker and the emulated loader get their
+# directories.
 set(MATRIX_TARGET_LIBS ${CMAKE_CURRENT_LIST_DIR}/../build/target-libs/${MATRIX_DEBIAN_ARCH}
     CACHE PATH "Target libraries unpacked by scripts/target-libs.sh")
-set(ENV{PKG_CONFIG_SYSROOT_DIR} ${MATRIX_TARGET_LIBS})
-set(ENV{PKG_CONFIG_LIBDIR} ${MATRIX_TARGET_LIBS}/usr/lib/${MATRIX_CROSS_TRIPLET}/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
+list(APPEND CMAKE_FIND_ROOT_PATH ${MATRIX_TARGET_LIBS})
+set(CMAKE_LIBRARY_ARCHITECTURE ${MATRIX_CROSS_TRIPLET})
 set(target_lib_path ${MATRIX_TARGET_LIBS}/usr/lib/${MATRIX_CROSS_TRIPLET}:${MATRIX_TARGET_LIBS}/lib/${MATRIX_CROSS_TRIPLET})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${target_lib_path}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-rpath-link,${target_lib_path}")
 
 # Test programs run under qemu-user; -L points the emulated dynamic loader at
 # the target's libraries.

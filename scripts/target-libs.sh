@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
-# Usage: target-libs.sh ARCH (armhf or arm64)
-# FreeType and the libraries it links, Debian's packages for ARCH unpacked
-# into build/target-libs/ARCH, where the cross toolchain files look for them.
-# Unpacked, not installed: installed, the target's libc would enter the
-# host's loader cache, and programs under qemu-user would load it beside the
-# cross toolchain's own loader, a mismatch that crashes them.
+# Usage: target-libs.sh ARCH... (armhf, arm64)
+# FreeType and the libraries it links, Debian's packages for each ARCH
+# unpacked into build/target-libs/ARCH, where the cross toolchain files look
+# for them. Through a private apt state, so the host's dpkg architectures and
+# package lists stay as they are; unpacked, not installed: installed, the
+# target's libc would enter the host's loader cache, and programs under
+# qemu-user would load it beside the cross toolchain's own loader, a mismatch
+# that crashes them.
 set -euo pipefail
-arch=$1
-case "$arch" in armhf|arm64) ;; *) echo "usage: $0 armhf|arm64" >&2; exit 2 ;; esac
+[ $# -ge 1 ] || { echo "usage: $0 armhf|arm64..." >&2; exit 2; }
 cd "$(dirname "$0")/.."
-if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-  dpkg --add-architecture "$arch"
-  apt-get update
-fi
-dir=build/target-libs/$arch
-rm -rf "$dir"
-mkdir -p "$dir/debs"
-packages=(libfreetype6 libfreetype-dev libpng16-16 libpng-dev zlib1g zlib1g-dev libbrotli1 libbrotli-dev)
-(cd "$dir/debs" && apt-get download "${packages[@]/%/:$arch}")
-for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$dir"; done
+root=$PWD/build/target-libs
+
+apt_dir=$root/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+touch "$apt_dir/status"
+{
+  echo "APT::Architecture \"$1\";"
+  echo "APT::Architectures { $(printf '"%s"; ' "$@")};"
+  echo "Dir::State::Lists \"$apt_dir/lists\";"
+  echo "Dir::State::status \"$apt_dir/status\";"
+  echo "Dir::Cache \"$apt_dir/cache\";"
+  echo 'APT::Sandbox::User "root";'
+} > "$apt_dir/apt.conf"
+export APT_CONFIG=$apt_dir/apt.conf
+apt-get -qq update
+
+packages=(libfreetype6 libfreetype-dev libpng16-16 zlib1g libbrotli1)
+for arch; do
+  dir=$root/$arch
+  rm -rf "$dir"
+  mkdir -p "$dir/debs"
+  (cd "$dir/debs" && apt-get -qq download "${packages[@]/%/:$arch}")
+  for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$dir"; done
+  echo "$arch: ${packages[*]} in $dir"
+done

@@ -5,8 +5,7 @@
 source "$(dirname "$0")/common.sh"
 ci_install g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user-static googletest
 # FreeType for the targets, unpacked from Debian's packages.
-bash scripts/target-libs.sh armhf
-bash scripts/target-libs.sh arm64
+bash scripts/target-libs.sh armhf arm64
 
 # expect_arm_elf FILE TRIPLET MACHINE: FILE (an executable, or an archive
 # with every member) is built for the target, not by the host compiler.
