@@ -37,8 +37,10 @@ void ProbeWrite(RegisterBlock block, uint32_t offset, uint32_t value) {
 }
 
 uint32_t GpioFunction(int line) {
-  const uint32_t word = ProbeRead(RegisterBlock::kGpio, rgb_matrix::internal::kGPFSEL0 + 4 * (line / 10));
-  return (word >> (3 * (line % 10))) & 7;
+  const uint32_t word =
+      ProbeRead(RegisterBlock::kGpio, rgb_matrix::internal::GpioFunctionSelectOffset(line));
+  return (word >> rgb_matrix::internal::GpioFunctionSelectShift(line)) &
+         rgb_matrix::internal::kGpioFunctionMask;
 }
 
 }  // namespace pi_check

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "soc-facts.h"
 #include "system-files.h"
 
 namespace rgb_matrix {
@@ -48,15 +49,14 @@ uint32_t ReadRevisionFromDeviceTree() {
   return read_be32(bytes);
 }
 
-// The SoCs whose GPIO, timer, PWM and clock blocks sit where PeripheralBase()
-// says, by their current names and those older Pi kernels use for the same
-// chips (bcm2708 = BCM2835, bcm2709 = BCM2836, bcm2710 = BCM2837), in lower
-// case. Not the BCM2712: its GPIO is behind the RP1 chip.
+// The SoCs whose GPIO, timer, PWM and clock blocks sit at a peripheral base
+// we know, by their current names and those older Pi kernels use for the
+// same chips, in lower case. Not the BCM2712: its GPIO is behind the RP1.
 bool IsKnownSoc(const char *name) {
-  static const char *const kKnownSocs[] = {"bcm2835", "bcm2836", "bcm2837", "bcm2711",
-                                           "bcm2708", "bcm2709", "bcm2710"};
-  for (const char *soc : kKnownSocs) {
-    if (strcmp(name, soc) == 0) return true;
+  for (const SocFacts &soc : kSocFacts) {
+    if (soc.peripheral_base == 0) continue;
+    if (strcmp(name, soc.name) == 0) return true;
+    if (soc.old_name != nullptr && strcmp(name, soc.old_name) == 0) return true;
   }
   return false;
 }

@@ -18,13 +18,14 @@ namespace {
 constexpr int kMaxAvailableBit = 31;
 
 volatile uint32_t *FunctionSelectWord(int line) {
-  return s_GPIO_registers + internal::kGPFSEL0 / 4 + line / 10;
+  return s_GPIO_registers + internal::GpioFunctionSelectOffset(line) / 4;
 }
 
 // Function select is read-modify-write of a word shared by ten lines.
 void SetInputFunction(int line) {
   volatile uint32_t *word = FunctionSelectWord(line);
-  RegisterWrite(word, RegisterRead(word) & ~(7u << (3 * (line % 10))));
+  RegisterWrite(word, RegisterRead(word) & ~(internal::kGpioFunctionMask
+                                             << internal::GpioFunctionSelectShift(line)));
 }
 
 // Two separate accesses, input first: never passes through an alternate
@@ -32,7 +33,8 @@ void SetInputFunction(int line) {
 void SetOutputFunction(int line) {
   SetInputFunction(line);
   volatile uint32_t *word = FunctionSelectWord(line);
-  RegisterWrite(word, RegisterRead(word) | (internal::kGpioFunctionOutput << (3 * (line % 10))));
+  RegisterWrite(word, RegisterRead(word) | (internal::kGpioFunctionOutput
+                                            << internal::GpioFunctionSelectShift(line)));
 }
 
 }  // namespace

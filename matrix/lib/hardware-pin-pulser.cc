@@ -155,10 +155,10 @@ class HardwarePinPulser : public PinPulser {
   }
 
   void SetGPIOMode(volatile uint32_t *gpioReg, unsigned gpio, unsigned mode) {
-    const unsigned reg = gpio / 10;
-    const unsigned mode_pos = 3 * (gpio % 10);
-    RegisterWrite(gpioReg + reg,
-                  (RegisterRead(gpioReg + reg) & ~(7u << mode_pos)) | (mode << mode_pos));
+    volatile uint32_t *word = gpioReg + internal::GpioFunctionSelectOffset(gpio) / 4;
+    const unsigned mode_pos = internal::GpioFunctionSelectShift(gpio);
+    RegisterWrite(word, (RegisterRead(word) & ~(internal::kGpioFunctionMask << mode_pos)) |
+                            (mode << mode_pos));
   }
 
   void InitPWMDivider(uint32_t divider) {

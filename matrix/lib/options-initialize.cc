@@ -6,9 +6,9 @@
 #include <string>
 
 #include "framebuffer-internal.h"
-#include "gpio.h"
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
+#include "soc-facts.h"
 #include "options-internal.h"
 
 namespace rgb_matrix {
@@ -34,9 +34,8 @@ RGBMatrix::Options::Options()
       panel_type(nullptr),
       limit_refresh_rate_hz(0) {}
 
-// A Pi 4 toggles its lines faster than most panels follow.
 RuntimeOptions::RuntimeOptions()
-    : gpio_slowdown(GPIO::IsPi4() ? 2 : 1),
+    : gpio_slowdown(internal::SocFactsOf(internal::GetPiModel()).default_slowdown),
       daemon(0),
       drop_privileges(1),
       do_gpio_init(true),

@@ -8,6 +8,7 @@
 #include "backend/bcm-registers.h"
 #include "backend/platform.h"
 #include "board-model.h"
+#include "soc-facts.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -19,20 +20,10 @@ volatile uint32_t *s_CLK_registers = nullptr;
 
 namespace {
 
-uint64_t PeripheralBase(RaspberryPiModel model) {
-  switch (model) {
-    case PI_MODEL_1: return 0x20000000;
-    case PI_MODEL_2:
-    case PI_MODEL_3: return 0x3F000000;
-    case PI_MODEL_4: return 0xFE000000;
-  }
-  return 0x3F000000;
-}
-
 // One block at `register_offset` from the model's peripheral base; null on
 // failure.
 uint32_t *mmap_bcm_register(off_t register_offset) {
-  const uint64_t base = PeripheralBase(GetPiModel());
+  const uint64_t base = SocFactsOf(GetPiModel()).peripheral_base;
   int fd = platform::Open("/dev/mem", O_RDWR | O_SYNC);
   if (fd < 0) {
     // Without root, /dev/gpiomem still gives the GPIO block (only).

@@ -9,6 +9,7 @@
 #include "board-model.h"
 #include "gpio.h"
 #include "register-mapping.h"
+#include "soc-facts.h"
 #include "system-files.h"
 
 namespace rgb_matrix {
@@ -22,7 +23,7 @@ void SleepNanos(long nanos) {
   platform::Nanosleep(&ts);
 }
 
-int GetNumCores() { return GetPiModel() == PI_MODEL_1 ? 1 : 4; }
+int GetNumCores() { return SocFactsOf(GetPiModel()).cores; }
 
 void DisableRealtimeThrottling() {
   if (GetNumCores() == 1) return;  // a realtime thread would starve the system
@@ -66,13 +67,7 @@ void busy_wait_nanos_rpi_4(long nanos) {
 }
 
 uint32_t JitterAllowanceMicroseconds() {
-  switch (GetPiModel()) {
-    case PI_MODEL_1: return 12;
-    case PI_MODEL_2: return 47;
-    case PI_MODEL_3: return 47;
-    case PI_MODEL_4: return 22;
-  }
-  return 12;
+  return SocFactsOf(GetPiModel()).jitter_allowance_us;
 }
 
 void Timers::sleep_nanos(long nanos) {
@@ -100,12 +95,7 @@ void Timers::sleep_nanos(long nanos) {
 
 bool Timers::Init() {
   if (!mmap_all_bcm_registers_once()) return false;
-  switch (GetPiModel()) {
-    case PI_MODEL_1: busy_wait_impl = busy_wait_nanos_rpi_1; break;
-    case PI_MODEL_2: busy_wait_impl = busy_wait_nanos_rpi_2; break;
-    case PI_MODEL_3: busy_wait_impl = busy_wait_nanos_rpi_3; break;
-    case PI_MODEL_4: busy_wait_impl = busy_wait_nanos_rpi_4; break;
-  }
+  busy_wait_impl = SocFactsOf(GetPiModel()).busy_wait;
   DisableRealtimeThrottling();
   // The refresh thread runs on CPU 3.
   WriteTo("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor", "performance");

@@ -30,6 +30,13 @@ constexpr uint32_t kGpioFunctionInput = 0;
 constexpr uint32_t kGpioFunctionOutput = 1;
 constexpr uint32_t kGpioFunctionAlt0 = 4;
 constexpr uint32_t kGpioFunctionAlt5 = 2;
+constexpr uint32_t kGpioFunctionMask = 7;
+// Where a line's function select code sits: its word (byte offset in the
+// block) and the shift inside that word.
+constexpr uint32_t GpioFunctionSelectOffset(unsigned line) {
+  return kGPFSEL0 + 4 * (line / 10);
+}
+constexpr unsigned GpioFunctionSelectShift(unsigned line) { return 3 * (line % 10); }
 
 // System timer.
 constexpr uint32_t kST_CLO = 0x04;  // free-running 1 MHz counter, low word

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "backend/emulated/emulated-board.h"
+#include "soc-facts.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -17,27 +18,11 @@ constexpr const char kRealtimeRuntime[] = "/proc/sys/kernel/sched_rt_runtime_us"
 constexpr const char kGovernorCpu3[] =
     "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor";
 
-struct SocFacts {
-  const char *compatible;
-  int cores;
-  uint32_t write_ns, read_ns;
-  uint32_t plld_mhz;
-};
-
-// By the processor field of a new-style revision code. The BCM2712 has no
-// PWM at the BCM2835 offsets (it sits behind the RP1).
-const SocFacts kSocs[] = {
-    {"brcm,bcm2835", 1, 40, 100, 500},
-    {"brcm,bcm2836", 4, 25, 60, 500},
-    {"brcm,bcm2837", 4, 15, 40, 500},
-    {"brcm,bcm2711", 4, 10, 30, 750},
-    {"brcm,bcm2712", 4, 5, 20, 0},
-};
-
-int ProcessorOf(uint32_t revision) {
+// Old-style codes are BCM2835 boards.
+const SocFacts &SocOf(uint32_t revision) {
   const bool new_style = revision & (1u << 23);
   const int processor = new_style ? (revision >> 12) & 0xF : 0;
-  return processor < 5 ? processor : 0;
+  return kSocFacts[processor < kSocCount ? processor : 0];
 }
 
 const char *BoardCompatible(uint32_t revision) {
@@ -70,11 +55,11 @@ std::string Cpuinfo(uint32_t revision, int cores) {
 }  // namespace
 
 BoardDescription DescribePi(uint32_t revision) {
-  const SocFacts &soc = kSocs[ProcessorOf(revision)];
+  const SocFacts &soc = SocOf(revision);
   BoardDescription d;
   d.revision = revision;
-  d.register_write_ns = soc.write_ns;
-  d.register_read_ns = soc.read_ns;
+  d.register_write_ns = soc.register_write_ns;
+  d.register_read_ns = soc.register_read_ns;
   d.sleep_overshoot_ns = 10000;
   d.plld_mhz = soc.plld_mhz;
   d.files[kCpuinfo].content = Cpuinfo(revision, soc.cores);
@@ -83,7 +68,8 @@ BoardDescription DescribePi(uint32_t revision) {
   d.files[kDeviceTreeRevision].content.assign(be, 4);
   std::string compatible = BoardCompatible(revision);
   compatible += '\0';
-  compatible += soc.compatible;
+  compatible += "brcm,";
+  compatible += soc.name;
   compatible += '\0';
   d.files[kDeviceTreeCompatible].content = compatible;
   d.SetLoadedModules({});
@@ -106,8 +92,7 @@ void BoardDescription::SetIsolatedCpus(const std::string &cpus) {
 
 namespace emulated {
 uint64_t PeripheralBaseOf(uint32_t revision) {
-  const uint64_t kBases[] = {0x20000000, 0x3F000000, 0x3F000000, 0xFE000000, 0};
-  return kBases[ProcessorOf(revision)];
+  return SocOf(revision).peripheral_base;
 }
 }  // namespace emulated
 

@@ -153,8 +153,10 @@ void RestartPacing() {
 uint32_t LinesWithFunction(uint32_t function) {
   uint32_t lines = 0;
   for (int line = 0; line < 32; ++line) {
-    const uint32_t word = sFsel[line / 10].load(std::memory_order_relaxed);
-    if (((word >> (3 * (line % 10))) & 7) == function) lines |= 1u << line;
+    const uint32_t word = sFsel[GpioFunctionSelectOffset(line) / 4].load(std::memory_order_relaxed);
+    if (((word >> GpioFunctionSelectShift(line)) & kGpioFunctionMask) == function) {
+      lines |= 1u << line;
+    }
   }
   return lines;
 }
@@ -522,7 +524,8 @@ bool EmulatedBoard::DriveInput(int line, bool high) {
 uint32_t EmulatedBoard::FunctionOf(int line) {
   emulated::EnsureConfigured();
   if (line < 0 || line >= kGpioLines) return 0;
-  return (sFsel[line / 10].load(std::memory_order_relaxed) >> (3 * (line % 10))) & 7;
+  return (sFsel[GpioFunctionSelectOffset(line) / 4].load(std::memory_order_relaxed) >> GpioFunctionSelectShift(line)) &
+         kGpioFunctionMask;
 }
 
 uint64_t EmulatedBoard::NowNanos() {

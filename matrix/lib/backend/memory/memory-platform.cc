@@ -11,6 +11,7 @@
 
 #include "backend/bcm-registers.h"
 #include "backend/platform.h"
+#include "soc-facts.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -20,7 +21,6 @@ namespace {
 constexpr int kDevMemFd = 1000;
 constexpr int kWriteSinkFd = 1001;
 constexpr int kFirstFileFd = 1002;
-constexpr uint64_t kPi3PeripheralBase = 0x3F000000;
 
 alignas(kRegisterBlockSize) uint32_t sBlocks[kRegisterBlockCount][kRegisterBlockSize / 4];
 
@@ -77,7 +77,7 @@ FILE *OpenStream(const char *, const char *) {
 
 void *MapRegisterBlock(int fd, uint64_t offset) {
   for (int b = 0; fd == kDevMemFd && b < kRegisterBlockCount; ++b) {
-    if (offset != kPi3PeripheralBase + kRegisterBlockOffset[b]) continue;
+    if (offset != SocFactsOf(PI_MODEL_3).peripheral_base + kRegisterBlockOffset[b]) continue;
     if (RegisterBlock(b) == RegisterBlock::kPwm)
       sBlocks[b][kPWM_STA / 4] = kPWM_STA_EMPT1;
     return sBlocks[b];
