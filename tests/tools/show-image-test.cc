@@ -188,6 +188,28 @@ TEST(ShowImageTest, AGifPlaysItsFramesInOrderForItsLoopsThenEndsDark) {
   EXPECT_TRUE(run.AwaitFrame(0, AllDark));
 }
 
+TEST(ShowImageTest, AnAnimationOfMoreFramesThanCanvasesStillPlaysThemAll) {
+  // Frames beyond the canvas bound are written into two canvases in turn.
+  std::vector<Picture> frames;
+  for (size_t i = 0; i < tools::kMaxCanvases; ++i) {
+    frames.push_back({8, 8, Solid(i % 2 ? 0x00ff00 : 0xff0000), 1});
+  }
+  frames.push_back({8, 8, Solid(0x0000ff), 100});
+  TempDir dir;
+  const std::string gif = dir.Write("long.gif", Encode("GIF", frames));
+  ProgramRun run(ShowImage(), Args({"--loops=1", "--fit=none", gif}));
+  START_OR_SKIP(run);
+  const bool colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const bool* c : colours) {
+    EXPECT_TRUE(run.AwaitFrame(15000, [c](const Pixels& p, int w, int) {
+      return OnlyRectangle(p, w, 0, 0, 8, 8, c[0], c[1], c[2]);
+    })) << run.err();
+  }
+  ASSERT_TRUE(run.Wait(5000));
+  EXPECT_TRUE(run.exited(0)) << run.err();
+  EXPECT_TRUE(run.AwaitFrame(0, AllDark));
+}
+
 // Which of the three colours the panel shows at its first LED: 0..2, or
 // -1 for dark or anything else.
 int ColourAt0(const rgb_matrix::emulator::PanelImage& image) {
