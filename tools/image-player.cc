@@ -87,7 +87,13 @@ void ShowImages(RGBMatrix* matrix,
         const int delay_ms =
             settings.frame_delay_ms >= 0 ? settings.frame_delay_ms
                                          : frame.delay_ms;
-        due += still ? settings.still_ns : int64_t{delay_ms} * 1000000;
+        const int64_t lasts =
+            still ? settings.still_ns : int64_t{delay_ms} * 1000000;
+        // A frame that came later than its own length (a host too slow for
+        // the animation) still gets that length: the schedule starts anew.
+        const int64_t shown = MonotonicNs();
+        if (shown - due > lasts) due = shown;
+        due += lasts;
       }
     }
   }

@@ -192,18 +192,22 @@ TEST(ShowImageTest, AnAnimationOfMoreFramesThanCanvasesStillPlaysThemAll) {
   // Frames beyond the canvas bound are written into two canvases in turn.
   std::vector<Picture> frames;
   for (size_t i = 0; i < tools::kMaxCanvases; ++i) {
-    frames.push_back({8, 8, Solid(i % 2 ? 0x00ff00 : 0xff0000), 1});
+    // Halves, not alternate frames: viewers see only some of the frames.
+    const bool first_half = i < tools::kMaxCanvases / 2;
+    frames.push_back({8, 8, Solid(first_half ? 0xff0000 : 0x00ff00), 1});
   }
   frames.push_back({8, 8, Solid(0x0000ff), 100});
   TempDir dir;
   const std::string gif = dir.Write("long.gif", Encode("GIF", frames));
   ProgramRun run(ShowImage(), Args({"--loops=1", "--fit=none", gif}));
   START_OR_SKIP(run);
+  // Each frame waits for a frame boundary: slow boards (sanitizers) take
+  // a while for 400 of them.
   const bool colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (const bool* c : colours) {
-    EXPECT_TRUE(run.AwaitFrame(15000, [c](const Pixels& p, int w, int) {
+    EXPECT_TRUE(run.AwaitFrame(60000, [c](const Pixels& p, int w, int) {
       return OnlyRectangle(p, w, 0, 0, 8, 8, c[0], c[1], c[2]);
-    })) << run.err();
+    })) << c[0] << c[1] << c[2] << ": " << run.err();
   }
   ASSERT_TRUE(run.Wait(5000));
   EXPECT_TRUE(run.exited(0)) << run.err();
