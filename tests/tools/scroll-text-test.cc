@@ -84,7 +84,9 @@ TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
   for (double speed : kSpeeds) {
     char speed_flag[32];
     snprintf(speed_flag, sizeof(speed_flag), "--speed=%g", speed);
-    ProgramRun run(ScrollText(), Args(font, {speed_flag, "--y=4", "X"}));
+    // One pass, so that the positions all belong to it.
+    ProgramRun run(ScrollText(),
+                   Args(font, {speed_flag, "--loops=1", "--y=4", "X"}));
     START_OR_SKIP(run);
     // Positions against time while the block is wholly on the display.
     std::vector<double> t, x;
