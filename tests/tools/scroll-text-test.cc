@@ -78,15 +78,22 @@ int BlockAt(const Pixels& p, int w, int top, bool r, bool g, bool b) {
 }
 
 TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
-  const double kSpeeds[] = {40, -25, 7.5};
+  struct Case {
+    double speed;
+    const char* refresh;  // A refresh rate slower than the panel's own.
+  };
+  const Case cases[] = {
+      {60, ""}, {-35, ""}, {12.5, ""}, {60, "--led-limit-refresh=40"}};
   TempDir dir;
   const std::string font = dir.Write("block.bdf", Bytes(kBlockFont));
-  for (double speed : kSpeeds) {
+  for (const Case& c : cases) {
+    const double speed = c.speed;
     char speed_flag[32];
     snprintf(speed_flag, sizeof(speed_flag), "--speed=%g", speed);
     // One pass, so that the positions all belong to it.
-    ProgramRun run(ScrollText(),
-                   Args(font, {speed_flag, "--loops=1", "--y=4", "X"}));
+    std::vector<std::string> own = {speed_flag, "--loops=1", "--y=4", "X"};
+    if (*c.refresh != '\0') own.insert(own.begin(), c.refresh);
+    ProgramRun run(ScrollText(), Args(font, own));
     START_OR_SKIP(run);
     // Positions against time while the block is wholly on the display.
     std::vector<double> t, x;
@@ -97,12 +104,12 @@ TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
         t.push_back((NowMs() - start) / 1000.0);
         x.push_back(left);
       }
-      return false;
+      return run.Wait(0);  // The pass is over.
     });
     run.Signal(SIGINT);
     ASSERT_TRUE(run.Wait(3000));
     EXPECT_TRUE(run.exited(0)) << run.err();
-    ASSERT_GE(t.size(), 20u) << "speed " << speed;
+    ASSERT_GE(t.size(), 20u) << "speed " << speed << c.refresh;
     // Least squares slope: pixels a second, left being negative.
     double mt = 0, mx = 0;
     for (size_t i = 0; i < t.size(); ++i) mt += t[i], mx += x[i];
@@ -112,7 +119,8 @@ TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
       sxy += (t[i] - mt) * (x[i] - mx);
       sxx += (t[i] - mt) * (t[i] - mt);
     }
-    EXPECT_NEAR(-sxy / sxx, speed, 0.1 * fabs(speed) + 1) << "speed " << speed;
+    EXPECT_NEAR(-sxy / sxx, speed, 0.1 * fabs(speed) + 1)
+        << "speed " << speed << c.refresh;
   }
 }
 
