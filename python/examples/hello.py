@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
-"""The README's example: a colour gradient from numpy and a white line."""
+"""The README's example: a colour gradient from numpy, and text."""
 import time
-
 import numpy
 import rgbmatrix
 
 with rgbmatrix.Matrix(rgbmatrix.Options(rows=32, cols=64)) as matrix:
     y, x = numpy.mgrid[0:matrix.height, 0:matrix.width]
     matrix.set_image(numpy.dstack([x * 4, y * 8, 255 - x * 4]).astype(numpy.uint8))
-    for i in range(40):
-        matrix.set_pixel(12 + i, 8 + i // 3, 255, 255, 255)
+    font = rgbmatrix.Font("/usr/share/fonts/X11/misc/6x10.pcf.gz")
+    rgbmatrix.draw_text(matrix, font, 2, 20, (255, 255, 255), "Hello, Pi!")
     time.sleep(10)

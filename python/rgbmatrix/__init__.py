@@ -10,9 +10,15 @@ a laptop; ``rgbmatrix.emulator`` shows what the panel would show.
 
 from ._core import FrameCanvas, Matrix, Options
 
+__all__ = ["FrameCanvas", "Matrix", "Options"]
+
+try:
+    from ._core import Font, draw_circle, draw_line, draw_text, fill_rect
+    __all__ += ["Font", "draw_circle", "draw_line", "draw_text", "fill_rect"]
+except ImportError:  # Built without the drawing layer (MATRIX_GRAPHICS=OFF).
+    pass
+
 try:
     from ._core import emulator
 except ImportError:  # Built for a Pi: there is no emulated board.
     pass
-
-__all__ = ["FrameCanvas", "Matrix", "Options"]

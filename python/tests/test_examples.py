@@ -6,6 +6,8 @@ from pathlib import Path
 
 import pytest
 
+import rgbmatrix
+
 EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 SQUARE = Path(__file__).resolve().parents[2] / "docs" / "square-roam.png"
 
@@ -14,6 +16,8 @@ SQUARE = Path(__file__).resolve().parents[2] / "docs" / "square-roam.png"
     ("square-roam.py", []),
     ("numpy-animation.py", []),
     ("show-image.py", [str(SQUARE)]),
+    pytest.param("scrolling-text.py", ["Hi"], marks=pytest.mark.skipif(
+        not hasattr(rgbmatrix, "Font"), reason="built without the drawing layer")),
 ])
 def test_example_runs_until_ctrl_c(example, args):
     # A small panel and no privilege drop: a child of a test stays root.

@@ -5,9 +5,11 @@
 # benchmark beside its floor.
 source "$(dirname "$0")/common.sh"
 # The interpreter's headers and pybind11 to build the module; venv and pip
-# to install it; pytest, numpy and PIL for its tests, benchmark and examples.
+# to install it; pytest, numpy, PIL and the two font packages for its tests,
+# benchmark and examples; FreeType for the library's drawing layer.
 ci_install python3-dev pybind11-dev python3-setuptools python3-venv \
-  python3-pip python3-pytest python3-numpy python3-pil
+  python3-pip python3-pytest python3-numpy python3-pil \
+  pkg-config libfreetype-dev xfonts-base fonts-dejavu-core
 
 root=$PWD
 venv=$root/build/ci-python/venv
@@ -21,6 +23,8 @@ CMAKE_BUILD_PARALLEL_LEVEL=$MATRIX_JOBS \
 # The installed module, not the source tree, is what the tests import.
 cd /tmp
 installed=$("$venv/bin/python" -c 'import rgbmatrix; print(rgbmatrix.__file__)')
+# Text and shapes are part of what is tested here, not skipped.
+"$venv/bin/python" -c 'import rgbmatrix; rgbmatrix.Font'
 case $installed in
   "$venv"/*) echo "testing $installed" ;;
   *) echo "rgbmatrix imported from $installed, not from the venv" >&2; exit 1 ;;
