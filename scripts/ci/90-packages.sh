@@ -1,53 +1,126 @@
 #!/usr/bin/env bash
-# The library as its users get it: installed by cmake --install into a
-# staging tree, and the consumer example (examples/consumer) built against
-# that tree with CMake and with pkg-config, then run on the emulated board.
+# The library as its users get it:
+# - .deb packages built by CPack with Debian's build flags: amd64 on the
+#   emulated backend, armhf and arm64 cross-built on the pi backend; each
+#   with the right architecture and lintian without errors;
+# - the amd64 build installed by cmake --install into a staging tree, every
+#   program's --version, and examples/consumer built against that tree with
+#   CMake and with pkg-config, run on the emulated board;
+# - the amd64 packages installed here with apt-get, the consumer built
+#   against them from outside the source tree and run, the net-display unit
+#   checked by systemd-analyze, the packages removed again.
 source "$(dirname "$0")/common.sh"
-ci_install python3
-build=build/packages
-stage=$PWD/$build/stage
-consumer=$PWD/$build/consumer
+ci_install python3 lintian dpkg-dev g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
+out=$PWD/build/packages
+debs=$out/debs
+rm -rf "$out"
+mkdir -p "$debs"
 
-# check_consumer PROGRAM: the program shows its green square on the
+# check_consumer PROGRAM VIEWER: the program shows its green square on the
 # emulated panel, as the viewer's snapshot of the shared frame proves.
 check_consumer() {
-  local program=$1 viewer=$2 frame=/rgbmatrix-consumer-$$ shot=$consumer/shot.png
+  local program=$1 viewer=$2 frame=/rgbmatrix-consumer-$$ shot=$out/consumer.png
+  local expected="0 255 0 0 255 0 0 0 0 0 0 0 " pixels="" attempt
   MATRIX_EMULATOR_FRAME=$frame "$program" --led-rows=16 --led-cols=32 \
-    --led-no-drop-privs --hold-ms=4000 &
-  local pid=$! pixels="" attempt
+    --led-no-drop-privs --hold-ms=4000 > /dev/null &
+  local pid=$!
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
     sleep 0.3
     "$viewer" --frame="$frame" --snapshot="$shot" --wait-ms=3000 2>/dev/null || continue
     pixels=$(python3 scripts/ci/png-pixels.py "$shot" 3,3 7,7 8,8 20,3 | tr '\n' ' ')
-    [ "$pixels" = "0 255 0 0 255 0 0 0 0 0 0 0 " ] && break
+    [ "$pixels" = "$expected" ] && break
   done
   wait "$pid"
   rm -f "/dev/shm$frame"
-  [ "$pixels" = "0 255 0 0 255 0 0 0 0 0 0 0 " ] ||
+  [ "$pixels" = "$expected" ] ||
     { echo "$program: the panel shows '$pixels', not the green square"; return 1; }
   echo "ok   $program on the emulated board"
 }
 
-echo "--- cmake --install into $stage"
-rm -rf "$stage" "$consumer"
-ci_build "$build/tree" -DCMAKE_INSTALL_PREFIX="$stage/usr" \
-  -DMATRIX_BUILD_TESTS=OFF -DMATRIX_BUILD_BENCH=OFF
-cmake --install "$build/tree" > /dev/null
+# build_packages ARCH [cmake arguments]: build/packages/ARCH, .debs in debs/ARCH.
+build_packages() {
+  local arch=$1 dir=$out/$1
+  shift
+  echo "--- $arch packages"
+  (
+    eval "$(DEB_HOST_ARCH=$arch dpkg-buildflags --export=sh)"
+    export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
+    ci_build "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+      -DBUILD_SHARED_LIBS=ON -DMATRIX_BUILD_TESTS=OFF -DMATRIX_BUILD_BENCH=OFF "$@" > /dev/null
+  )
+  (cd "$dir" && cpack -G DEB > /dev/null)
+  mkdir -p "$debs/$arch"
+  mv "$dir"/*.deb "$debs/$arch/"
+  local deb
+  for deb in "$debs/$arch"/*.deb; do
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
+      { echo "$deb is not for $arch"; return 1; }
+    echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+  done
+  lintian --fail-on error --tag-display-limit 0 "$debs/$arch"/*.deb 2>&1 | grep -v '^running with root'
+}
+
+build_packages amd64 -DMATRIX_BACKEND=emulated
+build_packages armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DMATRIX_BACKEND=pi
+build_packages arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DMATRIX_BACKEND=pi
+
+echo "--- cmake --install of the amd64 build into a staging tree"
+stage=$out/stage
+DESTDIR=$stage cmake --install "$out/amd64" > /dev/null
 for program in "$stage"/usr/bin/*; do
-  "$program" --version | grep -qx "$(basename "$program") (rgbmatrix) [0-9.]*" ||
+  LD_LIBRARY_PATH=$(dirname "$(find "$stage" -name librgbmatrix.so.1)") "$program" --version |
+    grep -qx "$(basename "$program") (rgbmatrix) [0-9.]*" ||
     { echo "$program --version does not say its name and version"; exit 1; }
 done
-libdir=$(dirname "$(find "$stage" -name librgbmatrix.so | head -1)")
+libdir=$(dirname "$(find "$stage" -name librgbmatrix.so)")
 export LD_LIBRARY_PATH=$libdir
-
-echo "--- consumer with find_package"
-cmake -S examples/consumer -B "$consumer/cmake" -DCMAKE_PREFIX_PATH="$stage/usr"
-cmake --build "$consumer/cmake"
-check_consumer "$consumer/cmake/consumer" "$stage/usr/bin/viewer"
-
-echo "--- consumer with pkg-config"
-mkdir -p "$consumer/make"
-cp examples/consumer/Makefile examples/consumer/consumer.cc "$consumer/make"
-PKG_CONFIG_PATH=$libdir/pkgconfig make -C "$consumer/make"
-check_consumer "$consumer/make/consumer" "$stage/usr/bin/viewer"
+cmake -S examples/consumer -B "$out/consumer-cmake" -DCMAKE_PREFIX_PATH="$stage/usr" > /dev/null
+cmake --build "$out/consumer-cmake" > /dev/null
+check_consumer "$out/consumer-cmake/consumer" "$stage/usr/bin/viewer"
+mkdir -p "$out/consumer-make"
+cp examples/consumer/Makefile examples/consumer/consumer.cc "$out/consumer-make"
+PKG_CONFIG_PATH=$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=$stage make -s -C "$out/consumer-make"
+check_consumer "$out/consumer-make/consumer" "$stage/usr/bin/viewer"
 unset LD_LIBRARY_PATH
+
+echo "--- the amd64 packages installed on this machine"
+packages=$(for deb in "$debs"/amd64/*.deb; do dpkg-deb -f "$deb" Package; done)
+remove_packages() { apt-get purge -y -qq $packages > /dev/null; }
+trap remove_packages EXIT
+apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "$debs"/amd64/*.deb > /dev/null
+away=$(mktemp -d)
+cp -r examples/consumer "$away/"
+(
+  cd "$away/consumer"
+  echo "pkg-config: $(pkg-config --cflags --libs rgbmatrix), backend $(pkg-config --variable=backend rgbmatrix)"
+  cmake -S . -B cmake-build > /dev/null && cmake --build cmake-build > /dev/null
+  make -s
+)
+check_consumer "$away/consumer/cmake-build/consumer" viewer
+check_consumer "$away/consumer/consumer" viewer
+rm -rf "$away"
+
+unit=/lib/systemd/system/net-display.service
+if [ ! -e "$unit" ]; then
+  # No net-display in this build: the unit as configured, on a stand-in.
+  unit=$out/check/net-display.service
+  mkdir -p "$(dirname "$unit")"
+  sed 's|^ExecStart=[^ ]*|ExecStart=/bin/true|' "$out/amd64/packaging/net-display.service" > "$unit"
+  echo "no net-display program in this build: its unit checked with ExecStart=/bin/true"
+fi
+systemd-analyze verify "$unit"
+systemd-analyze security --offline=true "$unit" | tail -1
+systemctl is-enabled net-display.service 2>/dev/null | grep -qv enabled ||
+  [ ! -e /lib/systemd/system/net-display.service ] ||
+  { echo "net-display.service is enabled by its package"; exit 1; }
+
+remove_packages
+trap - EXIT
+for package in $packages; do
+  if dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q installed; then
+    echo "$package is still installed"; exit 1
+  fi
+done
+[ ! -e /usr/include/rgbmatrix ] && ! ls /usr/lib/*/librgbmatrix* > /dev/null 2>&1 ||
+  { echo "files of the packages are left behind"; exit 1; }
+echo "ok   packages installed, used and removed"

@@ -1,0 +1,74 @@
+# .deb packages with CPack (cpack -G DEB in a build configured with
+# -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON):
+#   librgbmatrix1      the shared library
+#   librgbmatrix-dev   headers, static library, CMake and pkg-config files
+#   rgbmatrix-programs the demonstration programs, the tools, the viewer
+#                      (emulated build) and the network receiver's service
+#   python3-rgbmatrix  the Python module, when it is built
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rgbmatrix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+# The target's Debian architecture; a cross build cannot ask dpkg-shlibdeps
+# about the target's libraries, so it names them itself.
+if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  endif()
+  set(matrix_system_depends "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  foreach(item IN LISTS matrix_link_libraries)
+    if(item STREQUAL "Freetype::Freetype")
+      string(APPEND matrix_system_depends ", libfreetype6 (>= 2.2.1)")
+    endif()
+  endforeach()
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${matrix_system_depends}")
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "${matrix_system_depends}")
+else()
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The programs find librgbmatrix.so.1 here; librgbmatrix1 is named
+  # through the component dependency below.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/matrix)
+endif()
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${matrix_package_runtime})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/triggers)
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${matrix_package_dev})
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${matrix_package_programs})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${matrix_package_python})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+if(EXISTS ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
+endif()
+
+set(matrix_summary "HUB75 LED matrix panels on a Raspberry Pi")
+# CPack indents the lines after the first.
+set(matrix_about "Drives chains of HUB75 RGB LED matrix panels from the GPIO\nheader of a Raspberry Pi. Built for the ${MATRIX_BACKEND} register backend")
+if(MATRIX_BACKEND STREQUAL "emulated")
+  string(APPEND matrix_about ":\nan emulated board with a panel model and viewer, for development\nmachines.")
+else()
+  string(APPEND matrix_about ":\nthe SoC's registers through /dev/mem or /dev/gpiomem.")
+endif()
+include(CPack)
+cpack_add_component(runtime DISPLAY_NAME "shared library"
+  DESCRIPTION "${matrix_summary} - shared library\n${matrix_about}")
+cpack_add_component(dev DEPENDS runtime DISPLAY_NAME "development files"
+  DESCRIPTION "${matrix_summary} - development files\n${matrix_about}\n.\nHeaders, static library, CMake package and pkg-config file.")
+cpack_add_component(programs DEPENDS runtime DISPLAY_NAME "programs"
+  DESCRIPTION "${matrix_summary} - programs\n${matrix_about}\n.\nThe demonstration programs and tools.")
+cpack_add_component(python DEPENDS runtime DISPLAY_NAME "Python module"
+  DESCRIPTION "${matrix_summary} - Python 3 module\n${matrix_about}\n.\nThe rgbmatrix module for Python 3.")
