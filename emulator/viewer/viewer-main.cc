@@ -5,6 +5,7 @@
 //          [--snapshot-dir=DIR] [--log=FILE] [-- PROGRAM [ARGS...]]
 //   viewer [--frame=NAME] [--scale=N] [--look=flat|led]
 //          --snapshot=FILE.png [--wait-ms=N] [--allow-ended]
+//   viewer [--http=[IPV4:]PORT] ...   (the live view in a browser too)
 //   viewer --version
 //
 // Live mode draws the shared frame NAME at a steady N frames per second.
@@ -33,10 +34,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame-share.h"
+#if MATRIX_VIEWER_HTTP
+#include "http-view.h"
+#else
+#define MATRIX_VIEWER_HTTP 0
+#endif
 #include "led-look.h"
 #include "led-matrix.h"
 #include "message-tail.h"
@@ -53,6 +60,11 @@ namespace {
 volatile sig_atomic_t interrupted = 0;
 volatile sig_atomic_t resized = 1;
 
+#if MATRIX_VIEWER_HTTP
+// The browser view, when --http asks for it.
+rgb_matrix::emulator::HttpView* http_view = nullptr;
+#endif
+
 void OnInterrupt(int) { interrupted = 1; }
 void OnResize(int) { resized = 1; }
 
@@ -67,13 +79,14 @@ struct Flags {
   int wait_ms = 5000;
   bool allow_ended = false;
   char** program = nullptr;  // argv of the program to run, or null.
+  const char* http = nullptr;  // Where the browser view listens, or null.
 };
 
 int Usage(const char* program) {
   fprintf(stderr,
           "usage: %s [--frame=NAME] [--fps=1..120] [--scale=1..16] "
           "[--look=flat|led] [--snapshot-dir=DIR] [--log=FILE] "
-          "[-- PROGRAM [ARGS...]]\n"
+          "[--http=[IPV4:]PORT] [-- PROGRAM [ARGS...]]\n"
           "       %s [--frame=NAME] [--scale=1..16] [--look=flat|led] "
           "--snapshot=FILE.png [--wait-ms=N] [--allow-ended]\n",
           program, program);
@@ -128,6 +141,8 @@ bool ParseFlags(int argc, char* argv[], Flags* flags) {
       if (!ParseInt(a + 10, 0, 3600000, &flags->wait_ms)) return false;
     } else if (strcmp(a, "--allow-ended") == 0) {
       flags->allow_ended = true;
+    } else if (strncmp(a, "--http=", 7) == 0 && MATRIX_VIEWER_HTTP) {
+      flags->http = a + 7;
     } else {
       return false;
     }
@@ -365,6 +380,12 @@ void Live(const Flags& flags, const char* frame, Sources* sources) {
     const bool have_frame = reader.Read(&picture.pixels, &picture.width,
                                         &picture.height, &sequence);
     const bool ended = have_frame && reader.WriterEnded();
+#if MATRIX_VIEWER_HTTP
+    if (http_view != nullptr && have_frame) {
+      http_view->Show(picture.pixels.data(), picture.width, picture.height, ended,
+                 footer.status);
+    }
+#endif
     if (keys.ReadKey() == 's' && have_frame) {
       const std::string path =
           rgb_matrix::emulator::SnapshotPath(flags.snapshot_dir, time(nullptr));
@@ -446,6 +467,14 @@ int main(int argc, char* argv[]) {
       : own_frame ? "/rgbmatrix-panel-" + std::to_string(getpid())
                   : rgb_matrix::emulator::kDefaultFrameName;
   if (flags.snapshot != nullptr) return SnapshotOnce(flags, frame.c_str());
+#if MATRIX_VIEWER_HTTP
+  std::unique_ptr<rgb_matrix::emulator::HttpView> http;
+  if (flags.http != nullptr) {
+    http.reset(rgb_matrix::emulator::HttpView::Start(flags.http));
+    if (http == nullptr) return 1;
+    http_view = http.get();
+  }
+#endif
   if (flags.program != nullptr) {
     return RunProgram(flags, frame.c_str(), own_frame);
   }

@@ -9,3 +9,5 @@ ci_install build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
 ci_install libgraphicsmagick1-dev libwebp-dev libavformat-dev libavcodec-dev libswscale-dev ffmpeg
 # Fonts through FreeType, and the fonts the text tests draw with.
 ci_install libfreetype-dev xfonts-base fonts-dejavu-core
+# The viewer's browser view (emulator/viewer/http-*.cc).
+ci_install libcivetweb-dev

@@ -1,0 +1,238 @@
+#include "http-view.h"
+
+#include <arpa/inet.h>
+#include <civetweb.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "http-page.h"
+
+namespace rgb_matrix {
+namespace emulator {
+namespace {
+// Browsers at once; each holds one of civetweb's threads while it is open,
+// and a few more threads stay free for page loads.
+constexpr int kMaxClients = 8;
+const char kThreads[] = "12";
+// A client that sends its request this slowly, or reads an update this
+// slowly, is dropped.
+const char kTimeoutMs[] = "5000";
+// Far more than a browser sends; bigger request heads are refused.
+const char kMaxRequestBytes[] = "16384";
+
+int LogMessage(const mg_connection*, const char* message) {
+  fprintf(stderr, "viewer: http: %s\n", message);
+  return 1;
+}
+
+bool IsPageMethod(const char* method) {
+  return strcmp(method, "GET") == 0 || strcmp(method, "HEAD") == 0;
+}
+
+void PutLittle16(uint32_t value, std::string* out) {
+  out->push_back(static_cast<char>(value & 0xff));
+  out->push_back(static_cast<char>((value >> 8) & 0xff));
+}
+}  // namespace
+
+bool ParseHttpListen(const char* text, std::string* listening_ports) {
+  const char* colon = strrchr(text, ':');
+  const std::string address =
+      colon != nullptr ? std::string(text, colon - text) : "127.0.0.1";
+  const char* port = colon != nullptr ? colon + 1 : text;
+  struct in_addr parsed;
+  if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long number = strtol(port, &end, 10);
+  if (errno != 0 || end == port || *end != '\0' || number < 0 ||
+      number > 65535 || port[0] == '+' || port[0] == '-') {
+    return false;
+  }
+  *listening_ports = address + ":" + std::to_string(number);
+  return true;
+}
+
+void EncodeUpdate(const uint32_t* pixels, int width, int height, bool ended,
+                  const std::string& refresh, std::string* out) {
+  const size_t text_length = refresh.size() < 0xffff ? refresh.size() : 0xffff;
+  const size_t count = size_t{1} * width * height;
+  out->clear();
+  out->reserve(8 + text_length + 3 * count);
+  PutLittle16(width, out);
+  PutLittle16(height, out);
+  out->push_back(ended ? 1 : 0);
+  out->push_back(0);
+  PutLittle16(text_length, out);
+  out->append(refresh, 0, text_length);
+  for (size_t i = 0; i < count; ++i) {
+    out->push_back(static_cast<char>((pixels[i] >> 16) & 0xff));
+    out->push_back(static_cast<char>((pixels[i] >> 8) & 0xff));
+    out->push_back(static_cast<char>(pixels[i] & 0xff));
+  }
+}
+
+HttpView* HttpView::Start(const char* listen) {
+  std::string ports;
+  if (!ParseHttpListen(listen, &ports)) {
+    fprintf(stderr, "viewer: --http wants PORT or IPV4:PORT, not '%s'\n",
+            listen);
+    return nullptr;
+  }
+  mg_init_library(0);
+  HttpView* view = new HttpView();
+  // No document_root: nothing but the page and the WebSocket is served.
+  const char* options[] = {"listening_ports",    ports.c_str(),
+                           "num_threads",        kThreads,
+                           "request_timeout_ms", kTimeoutMs,
+                           "max_request_size",   kMaxRequestBytes,
+                           "enable_keep_alive",  "no",
+                           "enable_websocket_ping_pong", "yes",
+                           nullptr};
+  struct mg_callbacks callbacks;
+  memset(&callbacks, 0, sizeof(callbacks));
+  callbacks.log_message = LogMessage;
+  view->context_ = mg_start(&callbacks, nullptr, options);
+  if (view->context_ == nullptr) {
+    fprintf(stderr, "viewer: cannot serve http on %s\n", ports.c_str());
+    delete view;
+    return nullptr;
+  }
+  struct mg_server_port server_port;
+  if (mg_get_server_ports(view->context_, 1, &server_port) == 1) {
+    view->port_ = server_port.port;
+  }
+  fprintf(stderr, "viewer: the panel in a browser: http://%s:%d/\n",
+          ports.substr(0, ports.rfind(':')).c_str(), view->port_);
+  mg_set_request_handler(view->context_, "/", OnPage, view);
+  mg_set_websocket_handler(view->context_, "/ws", OnConnect, OnReady, OnData,
+                           OnClose, view);
+  view->sender_ = std::thread([view] { view->SendLoop(); });
+  return view;
+}
+
+HttpView::~HttpView() {
+  if (sender_.joinable()) {
+    {
+      std::lock_guard<std::mutex> l(update_mutex_);
+      stopping_ = true;
+    }
+    update_ready_.notify_all();
+    sender_.join();
+  }
+  if (context_ != nullptr) mg_stop(context_);
+}
+
+void HttpView::Show(const uint32_t* pixels, int width, int height, bool ended,
+                    const std::string& refresh) {
+  std::string update;
+  EncodeUpdate(pixels, width, height, ended, refresh, &update);
+  {
+    std::lock_guard<std::mutex> l(update_mutex_);
+    if (update == update_) return;
+    update_.swap(update);
+    ++update_number_;
+  }
+  update_ready_.notify_all();
+}
+
+int HttpView::OnPage(mg_connection* conn, void*) {
+  const mg_request_info* request = mg_get_request_info(conn);
+  if (strcmp(request->local_uri, "/") != 0) {
+    mg_send_http_error(conn, 404, "%s", "Not found");
+    return 404;
+  }
+  if (!IsPageMethod(request->request_method)) {
+    mg_printf(conn,
+              "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD\r\n"
+              "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    return 405;
+  }
+  mg_printf(conn,
+            "HTTP/1.1 200 OK\r\n"
+            "Content-Type: text/html; charset=utf-8\r\n"
+            "Content-Length: %zu\r\n"
+            "Cache-Control: no-store\r\n"
+            "X-Content-Type-Options: nosniff\r\n"
+            "Content-Security-Policy: default-src 'none'; "
+            "script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+            "connect-src 'self'; img-src blob:\r\n"
+            "Connection: close\r\n\r\n",
+            strlen(kHttpPage));
+  if (strcmp(request->request_method, "GET") == 0) {
+    mg_write(conn, kHttpPage, strlen(kHttpPage));
+  }
+  return 200;
+}
+
+// Another site's page in the same browser may not read the panel.
+int HttpView::OnConnect(const mg_connection* conn, void* data) {
+  HttpView* self = static_cast<HttpView*>(data);
+  const char* origin = mg_get_header(conn, "Origin");
+  const char* host = mg_get_header(conn, "Host");
+  if (origin != nullptr &&
+      (host == nullptr || std::string(origin) != std::string("http://") + host)) {
+    return 1;
+  }
+  std::lock_guard<std::mutex> l(self->clients_mutex_);
+  if (self->connecting_ >= kMaxClients) return 1;
+  ++self->connecting_;
+  return 0;
+}
+
+void HttpView::OnReady(mg_connection* conn, void* data) {
+  HttpView* self = static_cast<HttpView*>(data);
+  {
+    std::lock_guard<std::mutex> l(self->clients_mutex_);
+    self->clients_.push_back(Client{conn, false});
+  }
+  {
+    std::lock_guard<std::mutex> l(self->update_mutex_);
+    ++self->update_number_;  // Wakes the sender for the newcomer.
+  }
+  self->update_ready_.notify_all();
+}
+
+// The page sends nothing but the close of the connection.
+int HttpView::OnData(mg_connection*, int flags, char*, size_t, void*) {
+  return (flags & 0xf) == MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE ? 0 : 1;
+}
+
+void HttpView::OnClose(const mg_connection* conn, void* data) {
+  HttpView* self = static_cast<HttpView*>(data);
+  std::lock_guard<std::mutex> l(self->clients_mutex_);
+  for (size_t i = 0; i < self->clients_.size(); ++i) {
+    if (self->clients_[i].conn == conn) {
+      self->clients_.erase(self->clients_.begin() + i);
+      break;
+    }
+  }
+  --self->connecting_;
+}
+
+void HttpView::SendLoop() {
+  std::string update;
+  uint64_t number = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> l(update_mutex_);
+      update_ready_.wait(l, [&] { return stopping_ || update_number_ != number; });
+      if (stopping_) return;
+      number = update_number_;
+      update = update_;
+    }
+    if (update.empty()) continue;
+    std::lock_guard<std::mutex> l(clients_mutex_);
+    for (Client& client : clients_) {
+      if (client.given_up) continue;
+      client.given_up = mg_websocket_write(client.conn,
+                                           MG_WEBSOCKET_OPCODE_BINARY,
+                                           update.data(), update.size()) <= 0;
+    }
+  }
+}
+
+}  // namespace emulator
+}  // namespace rgb_matrix
