@@ -67,10 +67,11 @@ build_packages arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DMATR
 echo "--- cmake --install of the amd64 build into a staging tree"
 stage=$out/stage
 DESTDIR=$stage cmake --install "$out/amd64" > /dev/null
+version=$(dpkg-deb -f "$debs"/amd64/librgbmatrix-dev_*.deb Version)
 for program in "$stage"/usr/bin/*; do
   LD_LIBRARY_PATH=$(dirname "$(find "$stage" -name librgbmatrix.so.1)") "$program" --version |
-    grep -qx "$(basename "$program") (rgbmatrix) [0-9.]*" ||
-    { echo "$program --version does not say its name and version"; exit 1; }
+    grep -q "^$(basename "$program") .*$version" ||
+    { echo "$program --version does not say its name and version $version"; exit 1; }
 done
 libdir=$(dirname "$(find "$stage" -name librgbmatrix.so)")
 export LD_LIBRARY_PATH=$libdir
