@@ -51,6 +51,17 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${matrix_package_programs})
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${matrix_package_python})
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+# The extension is built for the one Python 3 version it was built with.
+# (python/ prefers Debian's interpreter too.)
+set(matrix_python ${PYTHON_EXECUTABLE})
+if(NOT matrix_python)
+  set(matrix_python /usr/bin/python3)
+endif()
+if(MATRIX_PYTHON)
+  execute_process(COMMAND ${matrix_python} -c
+      "import sys; print('python3 (>= 3.%d), python3 (<< 3.%d)' % (sys.version_info[1], sys.version_info[1] + 1))"
+    OUTPUT_VARIABLE CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 if(EXISTS ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
 endif()

@@ -16,6 +16,10 @@ void ParseMatrixFlags(const ToolUsage& usage, int* argc, char*** argv,
     if (strcmp((*argv)[i], "--led-help") == 0) {
       ExitWithHelp(usage, *options, *runtime);
     }
+    if (strcmp((*argv)[i], "--version") == 0) {
+      printf("%s (rgbmatrix) %s\n", usage.name, rgb_matrix::LibraryVersion());
+      exit(0);
+    }
   }
   if (!rgb_matrix::ParseOptionsFromFlags(argc, argv, options, runtime, true)) {
     ExitBadUsage(usage);

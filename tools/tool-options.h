@@ -15,7 +15,8 @@ struct ToolUsage {
 };
 
 // Consumes the "--led-" flags into the records. --help and --led-help print
-// the usage and the matrix flags and exit 0; a malformed flag exits 2.
+// the usage and the matrix flags and exit 0, --version prints the name and
+// the library's version and exits 0; a malformed flag exits 2.
 void ParseMatrixFlags(const ToolUsage& usage, int* argc, char*** argv,
                       rgb_matrix::RGBMatrix::Options* options,
                       rgb_matrix::RuntimeOptions* runtime);

@@ -8,9 +8,11 @@
 #   CMake and with pkg-config, run on the emulated board;
 # - the amd64 packages installed here with apt-get, the consumer built
 #   against them from outside the source tree and run, the net-display unit
-#   checked by systemd-analyze, the packages removed again.
+#   checked by systemd-analyze, the Python module imported, the packages
+#   removed again.
 source "$(dirname "$0")/common.sh"
-ci_install python3 lintian dpkg-dev g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
+ci_install python3 lintian dpkg-dev g++-arm-linux-gnueabihf g++-aarch64-linux-gnu \
+  python3-dev pybind11-dev
 out=$PWD/build/packages
 debs=$out/debs
 rm -rf "$out"
@@ -60,7 +62,7 @@ build_packages() {
   lintian --fail-on error --tag-display-limit 0 "$debs/$arch"/*.deb 2>&1 | grep -v '^running with root'
 }
 
-build_packages amd64 -DMATRIX_BACKEND=emulated
+build_packages amd64 -DMATRIX_BACKEND=emulated -DMATRIX_PYTHON=ON
 build_packages armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DMATRIX_BACKEND=pi
 build_packages arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DMATRIX_BACKEND=pi
 
@@ -99,6 +101,7 @@ cp -r examples/consumer "$away/"
 )
 check_consumer "$away/consumer/cmake-build/consumer" viewer
 check_consumer "$away/consumer/consumer" viewer
+(cd "$away" && /usr/bin/python3 -c 'import rgbmatrix; print("python3:", rgbmatrix.__file__)')
 rm -rf "$away"
 
 unit=/lib/systemd/system/net-display.service
@@ -111,9 +114,10 @@ if [ ! -e "$unit" ]; then
 fi
 systemd-analyze verify "$unit"
 systemd-analyze security --offline=true "$unit" | tail -1
-systemctl is-enabled net-display.service 2>/dev/null | grep -qv enabled ||
-  [ ! -e /lib/systemd/system/net-display.service ] ||
-  { echo "net-display.service is enabled by its package"; exit 1; }
+# Disabled: nothing under /etc/systemd/system wants it.
+if find /etc/systemd/system -name net-display.service | grep -q .; then
+  echo "net-display.service is enabled by its package"; exit 1
+fi
 
 remove_packages
 trap - EXIT
