@@ -47,12 +47,12 @@ class HttpView {
   HttpView(const HttpView&) = delete;
   HttpView& operator=(const HttpView&) = delete;
 
-  static int OnPage(mg_connection* conn, void* self);
-  static int OnConnect(const mg_connection* conn, void* self);
-  static void OnReady(mg_connection* conn, void* self);
-  static int OnData(mg_connection* conn, int flags, char* data, size_t size,
+  static int OnPage(mg_connection* conn, void* data);
+  static int OnConnect(const mg_connection* conn, void* data);
+  static void OnReady(mg_connection* conn, void* data);
+  static int OnData(mg_connection* conn, int flags, char* payload, size_t size,
                     void* self);
-  static void OnClose(const mg_connection* conn, void* self);
+  static void OnClose(const mg_connection* conn, void* data);
   void SendLoop();
 
   mg_context* context_ = nullptr;
