@@ -62,6 +62,9 @@ build_packages() {
   lintian --fail-on error --tag-display-limit 0 "$debs/$arch"/*.deb 2>&1 | grep -v '^running with root'
 }
 
+# The cross builds' FreeType, as the ARM stage fetches it.
+[ -d build/target-libs/armhf ] && [ -d build/target-libs/arm64 ] ||
+  bash scripts/target-libs.sh armhf arm64
 build_packages amd64 -DMATRIX_BACKEND=emulated -DMATRIX_PYTHON=ON
 build_packages armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DMATRIX_BACKEND=pi
 build_packages arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DMATRIX_BACKEND=pi
