@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,67 @@ TEST(OutlineTest, RingAroundEachGlyphWithTheSameMetrics) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(unloaded.Outline(&outline));
   EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::EndsWith("\n"));
+}
+
+// The ring by its definition: the pixels next to a lit one, diagonals
+// included, that are not lit themselves.
+TEST(OutlineTest, EveryFontsRingIsTheNeighbourhoodOfItsGlyphs) {
+  const std::pair<const char *, int> fonts[] = {
+      {test::kFixed6x10, 0}, {test::kDejaVuSans, 14}};
+  for (const auto &f : fonts) {
+    Font font, outline;
+    Loaded(&font, f.first, f.second);
+    ASSERT_TRUE(font.Outline(&outline));
+    for (const char *glyph : {"W", "\xc3\xb6", "\xe2\x82\xac", "\xce\xa9"}) {
+      PixelCanvas plain(24, 24), ring(24, 24);
+      DrawText(&plain, font, 4, 17, kWhite, nullptr, glyph);
+      DrawText(&ring, outline, 4, 17, kWhite, nullptr, glyph);
+      std::string want;
+      for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+          bool touches = false;
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              touches |= nx >= 0 && nx < 24 && ny >= 0 && ny < 24 && plain.Lit(nx, ny);
+            }
+          }
+          want += touches && !plain.Lit(x, y) ? '#' : '.';
+        }
+        want += '\n';
+      }
+      EXPECT_EQ(ring.Art(), want) << f.first << " " << glyph;
+    }
+  }
+}
+
+// A scalable font renders a glyph outside ASCII when text first needs it;
+// threads drawing at once must all get it whole, the outline too.
+TEST(DrawTextTest, ThreadsShareAScalableFontWhileItsGlyphsAreRendered) {
+  const char kText[] = "\xce\xb1\xce\xb2\xce\xb3\xce\xb4 \xd0\x96\xd0\xb8\xd0\xb2 \xc3\xa5\xc3\xb8\xc3\xa6";
+  Font reference, reference_outline;
+  ASSERT_TRUE(Loaded(&reference, test::kDejaVuSans, 12)->Outline(&reference_outline));
+  PixelCanvas want(120, 16), want_outline(120, 16);
+  DrawText(&want, reference, 0, 12, kWhite, nullptr, kText);
+  DrawText(&want_outline, reference_outline, 0, 12, kWhite, nullptr, kText);
+
+  Font font, outline;
+  ASSERT_TRUE(Loaded(&font, test::kDejaVuSans, 12)->Outline(&outline));
+  constexpr int kThreads = 4;
+  std::vector<PixelCanvas> got(kThreads, PixelCanvas(120, 16));
+  std::vector<PixelCanvas> got_outline(kThreads, PixelCanvas(120, 16));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      DrawText(&got_outline[t], outline, 0, 12, kWhite, nullptr, kText);
+      DrawText(&got[t], font, 0, 12, kWhite, nullptr, kText);
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(got[t].Art(), want.Art()) << "thread " << t;
+    EXPECT_EQ(got_outline[t].Art(), want_outline.Art()) << "thread " << t;
+  }
 }
 
 // What FreeType itself renders, glyph by glyph, with none of the library's

@@ -1,4 +1,7 @@
-// Font::LoadFont: every glyph of a font file rendered through FreeType.
+// Font::LoadFont: a font file's glyphs rendered through FreeType. A bitmap
+// font's all at once; a scalable one's ASCII at once and the rest when text
+// first needs them, since rasterising thousands of outlines would make a load
+// take tens of milliseconds.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,23 +10,13 @@
 #include <memory>
 #include <unordered_map>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "graphics.h"
+#include "graphics/glyph-render.h"
 #include "graphics/glyph-set.h"
+#include "graphics/glyph-source.h"
 
 namespace rgb_matrix {
 namespace {
-
-struct LibraryCloser {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceCloser {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using LibraryHandle = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
-using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 
 // FreeType tells a missing or unreadable file from a malformed one only by
 // an error code; our own open and first read give the user the reason.
@@ -54,44 +47,11 @@ FaceHandle OpenFace(FT_Library library, const char *path) {
   return FaceHandle(error ? nullptr : face);
 }
 
-// False for pixel modes no font of ours should produce (colour, LCD).
-bool CopyBitmap(const FT_GlyphSlot slot, Glyph *glyph) {
-  const FT_Bitmap &bitmap = slot->bitmap;
-  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO &&
-      bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-    return false;
-  }
-  glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
-  glyph->left = slot->bitmap_left;
-  glyph->top = slot->bitmap_top;
-  // No ink at all for a bitmap without columns, or without a buffer (a BDF
-  // glyph whose bitmap never came): the box it names stays blank.
-  const bool empty = bitmap.width == 0 || bitmap.rows == 0 || !bitmap.buffer;
-  glyph->width = empty ? 0 : static_cast<int>(bitmap.width);
-  glyph->rows = empty ? 0 : static_cast<int>(bitmap.rows);
-  glyph->coverage.assign(static_cast<size_t>(glyph->width) * glyph->rows, 0);
-  const int grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 1;
-  for (int row = 0; row < glyph->rows; ++row) {
-    // A negative pitch means the rows are stored bottom-up.
-    const int stored = bitmap.pitch >= 0 ? row : glyph->rows - 1 - row;
-    const uint8_t *line = bitmap.buffer + static_cast<size_t>(stored) *
-                                              static_cast<size_t>(abs(bitmap.pitch));
-    uint8_t *out = &glyph->coverage[static_cast<size_t>(row) * glyph->width];
-    for (int column = 0; column < glyph->width; ++column) {
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-        out[column] = (line[column / 8] & (0x80 >> (column % 8))) ? 255 : 0;
-      } else {
-        out[column] = static_cast<uint8_t>(line[column] * 255 / grays);
-      }
-    }
-  }
-  CollectLitPoints(glyph);
-  return true;
-}
-
-// Renders every glyph a codepoint maps to, and glyph 0, where FreeType puts
-// the default character (BDF's DEFAULT_CHAR, PCF's default, .notdef).
-std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_Int32 load_flags) {
+// Renders every glyph a codepoint below `end` maps to, and glyph 0, where
+// FreeType puts the default character (BDF's DEFAULT_CHAR, PCF's default,
+// .notdef).
+std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_Int32 load_flags,
+                                       FT_ULong end) {
   const FT_Size_Metrics &metrics = face->size->metrics;
   const int ascender = static_cast<int>(metrics.ascender >> 6);
   const int descender = static_cast<int>(metrics.descender >> 6);
@@ -101,18 +61,17 @@ std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_Int32 load_flags) {
     const auto known = rendered.find(glyph_index);
     if (known != rendered.end()) return known->second;
     Glyph glyph;
-    int index = -1;
-    if (FT_Load_Glyph(face, glyph_index, load_flags) == 0 &&
-        CopyBitmap(face->glyph, &glyph)) {
-      index = glyphs->Add(std::move(glyph));
-    }
+    const int index = RenderGlyph(face, glyph_index, load_flags, &glyph)
+                          ? glyphs->Add(std::move(glyph))
+                          : -1;
     rendered[glyph_index] = index;
     return index;
   };
   // Unicode where the font has it; otherwise its own encoding, as it is.
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   FT_UInt glyph_index = 0;
-  for (FT_ULong code = FT_Get_First_Char(face, &glyph_index); glyph_index != 0;
+  for (FT_ULong code = FT_Get_First_Char(face, &glyph_index);
+       glyph_index != 0 && code < end;
        code = FT_Get_Next_Char(face, code, &glyph_index)) {
     const int index = render(glyph_index);
     if (index >= 0) glyphs->MapCodepoint(static_cast<uint32_t>(code), index);
@@ -148,11 +107,16 @@ std::unique_ptr<GlyphSet> LoadGlyphs(const char *path, int pixel_height) {
             path, static_cast<unsigned>(error));
     return nullptr;
   }
-  std::unique_ptr<GlyphSet> glyphs = RenderGlyphs(
-      face.get(), FT_LOAD_RENDER | (scalable ? FT_LOAD_TARGET_NORMAL : 0));
+  const FT_Int32 load_flags = FT_LOAD_RENDER | (scalable ? FT_LOAD_TARGET_NORMAL : 0);
+  std::unique_ptr<GlyphSet> glyphs =
+      RenderGlyphs(face.get(), load_flags, scalable ? 0x80 : ~FT_ULong{0});
   if (glyphs->height() <= 0 || !glyphs->default_glyph()) {
     fprintf(stderr, "LoadFont: %s has no glyphs to draw\n", path);
     return nullptr;
+  }
+  if (scalable) {
+    glyphs->SetSource(std::make_shared<GlyphSource>(std::move(library), std::move(face),
+                                                    load_flags));
   }
   return glyphs;
 }

@@ -45,7 +45,7 @@ bool Font::Outline(Font *into) const {
     fprintf(stderr, "Outline: the font is not loaded\n");
     return false;
   }
-  return into->Adopt(std::make_unique<GlyphSet>(glyphs_->Transformed(Ring)));
+  return into->Adopt(glyphs_->Transformed(Ring));
 }
 
 }  // namespace rgb_matrix

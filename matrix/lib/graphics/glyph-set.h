@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -28,9 +30,19 @@ struct Glyph {
   std::vector<GlyphPoint> lit;    // the pixels of at least half coverage
 };
 
+class GlyphSource;
+
+// A glyph made from another (an outline, say).
+using GlyphTransform = Glyph (*)(const Glyph &);
+
+// Glyphs rendered at load time, and for a scalable font those rendered from
+// its source when first asked for. Read-only to drawing: any thread may ask.
 class GlyphSet {
  public:
   GlyphSet(int height, int baseline) : height_(height), baseline_(baseline) {}
+  ~GlyphSet();
+  GlyphSet(const GlyphSet &) = delete;
+  GlyphSet &operator=(const GlyphSet &) = delete;
 
   int height() const { return height_; }
   int baseline() const { return baseline_; }
@@ -38,7 +50,8 @@ class GlyphSet {
   // Null when the font has no glyph for the codepoint.
   const Glyph *Find(uint32_t codepoint) const {
     const auto found = index_.find(codepoint);
-    return found == index_.end() ? nullptr : &glyphs_[found->second];
+    if (found != index_.end()) return &glyphs_[found->second];
+    return source_ ? FindLater(codepoint) : nullptr;
   }
   // What a missing codepoint shows; null when the font has nothing to show.
   const Glyph *default_glyph() const {
@@ -56,21 +69,28 @@ class GlyphSet {
     index_[codepoint] = glyph_index;
   }
   void SetDefault(int glyph_index) { default_index_ = glyph_index; }
+  // Codepoints not added are rendered from source when first asked for.
+  void SetSource(std::shared_ptr<GlyphSource> source) { source_ = std::move(source); }
 
-  // The same font with every glyph replaced by transform(glyph).
-  template <typename Transform>
-  GlyphSet Transformed(Transform transform) const {
-    GlyphSet result(*this);
-    for (Glyph &glyph : result.glyphs_) glyph = transform(glyph);
-    return result;
-  }
+  // The same font with every glyph, those rendered later too, replaced by
+  // transform(glyph).
+  std::unique_ptr<GlyphSet> Transformed(GlyphTransform transform) const;
 
  private:
+  const Glyph *FindLater(uint32_t codepoint) const;
+
   int height_;
   int baseline_;
   std::vector<Glyph> glyphs_;
   std::unordered_map<uint32_t, int> index_;
   int default_index_ = -1;
+
+  std::shared_ptr<GlyphSource> source_;
+  std::vector<GlyphTransform> transforms_;  // in order, on each later glyph
+  mutable std::mutex later_mutex_;
+  // Null for a codepoint the source has no glyph for. Nodes never move, so
+  // a glyph found stays valid outside the lock.
+  mutable std::unordered_map<uint32_t, std::unique_ptr<Glyph>> later_;
 };
 
 // Fills glyph.lit from glyph.coverage.
