@@ -30,9 +30,10 @@ int DrawText(Canvas *c, const Font &font, int x, int y, const Color &color,
              const Color *background_or_null, const char *utf8_text,
              int letter_spacing = 0);
 
-// A font read through FreeType, every glyph rendered once at load time, so
-// that drawing costs about what setting the lit pixels costs. A loaded font
-// is read-only: threads may draw with it at the same time.
+// A font read through FreeType. Each glyph is rendered once (a bitmap font's
+// at load time, a scalable font's beyond ASCII when first drawn), so that
+// drawing costs about what setting the lit pixels costs. Threads may draw
+// with one font at the same time.
 class Font {
  public:
   Font();
