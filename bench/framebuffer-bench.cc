@@ -1,12 +1,17 @@
 // Framebuffer hot paths, each beside its floor: the least work any
-// implementation of the same frame layout must do.
+// implementation of the same frame layout must do for the same bytes.
+// Every floor is checked to leave exactly the bytes of the path it bounds.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "color-mapping.h"
 #include "framebuffer-internal.h"
+#include "led-matrix.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -16,23 +21,75 @@ constexpr int kRows = 64;
 constexpr int kColumns = 128;
 constexpr int kPlanes = Framebuffer::kBitPlanes;
 
+// The colour settings a benchmark runs with, from its arguments.
+struct Settings {
+  Settings(int b, bool i, uint8_t level)
+      : bits(b), inverse(i), brightness(level) {}
+  explicit Settings(const benchmark::State &state)
+      : Settings(int(state.range(0)), state.range(1) != 0,
+                 uint8_t(state.range(2))) {}
+  int bits;
+  bool inverse;
+  uint8_t brightness;
+};
+
+void SettingArgs(benchmark::internal::Benchmark *b) {
+  b->ArgNames({"bits", "inverse", "brightness"});
+  for (int bits : {11, 7, 1}) {
+    for (int inverse : {0, 1}) {
+      for (int brightness : {100, 50}) b->Args({bits, inverse, brightness});
+    }
+  }
+}
+
 struct Frame {
-  Frame() {
+  explicit Frame(const Settings &s) {
     Framebuffer::InitHardwareMapping("regular");
-    frame = new Framebuffer(kRows, kColumns, 1, 0, "RGB", false, &map);
+    frame = new Framebuffer(kRows, kColumns, 1, 0, "RGB", s.inverse, &map);
+    frame->SetPWMBits(s.bits);
+    frame->SetBrightness(s.brightness);
     frame->Serialize(&data, &bytes);
   }
+  Frame() : Frame(Settings(11, false, 100)) {}
   ~Frame() {
     delete frame;
     delete map;
   }
   size_t words() const { return bytes / sizeof(gpio_bits_t); }
+  std::string Bytes() const { return std::string(data, bytes); }
 
   PixelDesignatorMap *map = nullptr;
   Framebuffer *frame = nullptr;
   const char *data = nullptr;
   size_t bytes = 0;
 };
+
+// The bytes a floor leaves must be the bytes the path leaves.
+bool SameBytes(benchmark::State &state, const std::string &path,
+               const std::vector<gpio_bits_t> &floor) {
+  if (path.size() == floor.size() * sizeof(gpio_bits_t) &&
+      memcmp(path.data(), floor.data(), path.size()) == 0) {
+    return true;
+  }
+  state.SkipWithError("the floor writes other bytes than the path");
+  return false;
+}
+
+// The colour table the library derives from the settings, built here the
+// plain way.
+std::vector<uint16_t> ColorTable(const Settings &s) {
+  std::vector<uint16_t> table(256);
+  for (int c = 0; c < 256; ++c) {
+    table[c] = CIEMapColor(s.brightness, c) ^ (s.inverse ? 0xffff : 0);
+  }
+  return table;
+}
+
+std::vector<gpio_bits_t> InitialPlanes(const Frame &f) {
+  std::vector<gpio_bits_t> planes(f.words());
+  memcpy(planes.data(), f.data, f.bytes);
+  return planes;
+}
 
 void BM_Clear(benchmark::State &state) {
   Frame f;
@@ -83,57 +140,220 @@ void BM_FillFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_FillFloor);
 
+// A full frame of distinct colours: red from x, green from y, blue from both.
+template <typename SetPixelFunction>
+void FullFramePass(const SetPixelFunction &set_pixel) {
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kColumns; ++x) set_pixel(x, y, x, y, x + y);
+  }
+}
+
 void BM_SetPixel(benchmark::State &state) {
-  Frame f;
+  Frame f{Settings(state)};
   Framebuffer *frame = f.frame;
   for (auto _ : state) {
-    for (int y = 0; y < kRows; ++y) {
-      for (int x = 0; x < kColumns; ++x) {
-        frame->SetPixel(x, y, x, y, x + y);
-      }
-    }
+    FullFramePass([frame](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+      frame->SetPixel(x, y, r, g, b);
+    });
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
-BENCHMARK(BM_SetPixel);
+BENCHMARK(BM_SetPixel)->Apply(SettingArgs);
 
-// Designator lookup, CIE lookup at full brightness, and the read-modify-write
-// of all 11 planes: the same work without the interface around it.
+// The true minimum for one pixel: the designator that (x, y) indexes, with
+// the bounds check every SetPixel must make; the colour table entry of each
+// channel; and one read-modify-write of each plane in use, since the word
+// holds other pixels' bits too. With the plane loop unrolled, each plane's
+// bits of a channel are one shift and one AND of the intensity multiplied
+// onto its line; nothing else is computed, nothing else branches.
+template <int kWrittenPlanes>
+void SetPixelFloorPass(gpio_bits_t *planes, PixelDesignatorMap *map,
+                       const uint16_t *table, size_t stride) {
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      const PixelDesignator *pixel = map->get(x, y);
+      if (pixel == nullptr) continue;
+      const gpio_bits_t r_bit = pixel->r_bit, g_bit = pixel->g_bit,
+                        b_bit = pixel->b_bit, keep = pixel->mask;
+      const uint64_t red = uint64_t{table[uint8_t(x)]} * r_bit;
+      const uint64_t green = uint64_t{table[uint8_t(y)]} * g_bit;
+      const uint64_t blue = uint64_t{table[uint8_t(x + y)]} * b_bit;
+      gpio_bits_t *word = planes + pixel->gpio_word;
+#pragma GCC unroll 11
+      for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
+        gpio_bits_t *w = word + p * stride;
+        *w = (*w & keep) | (gpio_bits_t(red >> p) & r_bit) |
+             (gpio_bits_t(green >> p) & g_bit) |
+             (gpio_bits_t(blue >> p) & b_bit);
+      }
+    }
+  }
+}
+
+using FloorPass = void (*)(gpio_bits_t *, PixelDesignatorMap *,
+                           const uint16_t *, size_t);
+
+template <size_t... kBits>
+FloorPass SetPixelFloorFor(int bits, std::index_sequence<kBits...>) {
+  static constexpr FloorPass kPasses[] = {&SetPixelFloorPass<kBits + 1>...};
+  return kPasses[bits - 1];
+}
+
 void BM_SetPixelFloor(benchmark::State &state) {
-  Frame f;
-  std::vector<gpio_bits_t> buffer(f.words());
-  gpio_bits_t *const planes = buffer.data();
-  const ColorLookup &lookup = CIE1931LookupTable()[99];
-  PixelDesignatorMap *map = f.map;
+  const Settings settings(state);
+  Frame f(settings);
+  std::vector<gpio_bits_t> buffer = InitialPlanes(f);
+  const std::vector<uint16_t> table = ColorTable(settings);
+  const FloorPass pass =
+      SetPixelFloorFor(settings.bits, std::make_index_sequence<kPlanes>());
   // A frame's width is known only at run time.
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
+  pass(buffer.data(), f.map, table.data(), stride);
+  FullFramePass([&f](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    f.frame->SetPixel(x, y, r, g, b);
+  });
+  if (!SameBytes(state, f.Bytes(), buffer)) return;
   for (auto _ : state) {
-    for (int y = 0; y < kRows; ++y) {
-      for (int x = 0; x < kColumns; ++x) {
-        const PixelDesignator *d = map->get(x, y);
-        const uint16_t red = lookup.color[static_cast<uint8_t>(x)];
-        const uint16_t green = lookup.color[static_cast<uint8_t>(y)];
-        const uint16_t blue = lookup.color[static_cast<uint8_t>(x + y)];
-        const gpio_bits_t r_bit = d->r_bit, g_bit = d->g_bit, b_bit = d->b_bit;
-        const gpio_bits_t keep = d->mask;
-        gpio_bits_t *word = planes + d->gpio_word;
-        for (int p = 0; p < kPlanes; ++p) {
-          const gpio_bits_t bits =
-              (r_bit & -static_cast<gpio_bits_t>((red >> p) & 1)) |
-              (g_bit & -static_cast<gpio_bits_t>((green >> p) & 1)) |
-              (b_bit & -static_cast<gpio_bits_t>((blue >> p) & 1));
-          *word = (*word & keep) | bits;
-          word += stride;
-        }
-      }
-    }
+    pass(buffer.data(), f.map, table.data(), stride);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
-BENCHMARK(BM_SetPixelFloor);
+BENCHMARK(BM_SetPixelFloor)->Apply(SettingArgs);
+
+// The public classes, on a matrix that drives no GPIO.
+struct Matrix {
+  explicit Matrix(const Settings &s) {
+    RGBMatrix::Options options;
+    options.rows = kRows;
+    options.cols = kColumns;
+    options.pwm_bits = s.bits;
+    options.brightness = s.brightness;
+    options.inverse_colors = s.inverse;
+    RuntimeOptions runtime;
+    runtime.do_gpio_init = false;
+    runtime.drop_privileges = 0;
+    runtime.daemon = 0;
+    matrix.reset(RGBMatrix::CreateFromOptions(options, runtime));
+    canvas = matrix ? matrix->CreateFrameCanvas() : nullptr;
+  }
+  std::unique_ptr<RGBMatrix> matrix;
+  FrameCanvas *canvas;
+};
+
+void BM_FrameCanvasSetPixel(benchmark::State &state) {
+  Matrix m{Settings(state)};
+  FrameCanvas *canvas = m.canvas;
+  if (canvas == nullptr) return state.SkipWithError("no matrix");
+  for (auto _ : state) {
+    FullFramePass([canvas](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+      canvas->SetPixel(x, y, r, g, b);
+    });
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_FrameCanvasSetPixel)->Apply(SettingArgs);
+
+void BM_RGBMatrixSetPixel(benchmark::State &state) {
+  Matrix m{Settings(state)};
+  RGBMatrix *matrix = m.matrix.get();
+  if (matrix == nullptr) return state.SkipWithError("no matrix");
+  for (auto _ : state) {
+    FullFramePass([matrix](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+      matrix->SetPixel(x, y, r, g, b);
+    });
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_RGBMatrixSetPixel)->Apply(SettingArgs);
+
+std::vector<uint8_t> TestImage() {
+  std::vector<uint8_t> image(3 * kRows * kColumns);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 37 + i / 5);
+  return image;
+}
+
+void BM_SetImage(benchmark::State &state) {
+  Frame f{Settings(state)};
+  const std::vector<uint8_t> image = TestImage();
+  for (auto _ : state) {
+    f.frame->SetImage(0, 0, image.data(), kColumns, kRows, 3 * kColumns);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_SetImage)->Apply(SettingArgs);
+
+// The least a whole image needs: both pixels of a row pair go into the same
+// words, so each word of each plane in use is read and written once, from
+// six table entries; as in SetPixel's floor, every plane is unrolled.
+template <int kWrittenPlanes>
+void SetImageFloorPass(gpio_bits_t *planes, const uint8_t *image,
+                       const uint16_t *table, const gpio_bits_t *lines,
+                       size_t stride) {
+  const gpio_bits_t r1 = lines[0], g1 = lines[1], b1 = lines[2];
+  const gpio_bits_t r2 = lines[3], g2 = lines[4], b2 = lines[5];
+  const gpio_bits_t keep = ~(r1 | g1 | b1 | r2 | g2 | b2);
+  for (int row = 0; row < kRows / 2; ++row) {
+    const uint8_t *top = image + 3 * kColumns * row;
+    const uint8_t *bottom = top + 3 * kColumns * (kRows / 2);
+    gpio_bits_t *word = planes + row * kPlanes * stride;
+    for (int x = 0; x < kColumns; ++x, top += 3, bottom += 3, ++word) {
+      const uint64_t red1 = uint64_t{table[top[0]]} * r1;
+      const uint64_t green1 = uint64_t{table[top[1]]} * g1;
+      const uint64_t blue1 = uint64_t{table[top[2]]} * b1;
+      const uint64_t red2 = uint64_t{table[bottom[0]]} * r2;
+      const uint64_t green2 = uint64_t{table[bottom[1]]} * g2;
+      const uint64_t blue2 = uint64_t{table[bottom[2]]} * b2;
+#pragma GCC unroll 11
+      for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
+        gpio_bits_t *w = word + p * stride;
+        *w = (*w & keep) | (gpio_bits_t(red1 >> p) & r1) |
+             (gpio_bits_t(green1 >> p) & g1) | (gpio_bits_t(blue1 >> p) & b1) |
+             (gpio_bits_t(red2 >> p) & r2) | (gpio_bits_t(green2 >> p) & g2) |
+             (gpio_bits_t(blue2 >> p) & b2);
+      }
+    }
+  }
+}
+
+using ImageFloorPass = void (*)(gpio_bits_t *, const uint8_t *,
+                                const uint16_t *, const gpio_bits_t *, size_t);
+
+template <size_t... kBits>
+ImageFloorPass SetImageFloorFor(int bits, std::index_sequence<kBits...>) {
+  static constexpr ImageFloorPass kPasses[] = {&SetImageFloorPass<kBits + 1>...};
+  return kPasses[bits - 1];
+}
+
+void BM_SetImageFloor(benchmark::State &state) {
+  const Settings settings(state);
+  Frame f(settings);
+  std::vector<gpio_bits_t> buffer = InitialPlanes(f);
+  const std::vector<uint16_t> table = ColorTable(settings);
+  const std::vector<uint8_t> image = TestImage();
+  const PixelDesignator &top = *f.map->get(0, 0);
+  const PixelDesignator &bottom = *f.map->get(0, kRows / 2);
+  const gpio_bits_t lines[6] = {top.r_bit,    top.g_bit,    top.b_bit,
+                                bottom.r_bit, bottom.g_bit, bottom.b_bit};
+  const ImageFloorPass pass =
+      SetImageFloorFor(settings.bits, std::make_index_sequence<kPlanes>());
+  static volatile size_t runtime_columns = kColumns;
+  const size_t stride = runtime_columns;
+  pass(buffer.data(), image.data(), table.data(), lines, stride);
+  f.frame->SetImage(0, 0, image.data(), kColumns, kRows, 3 * kColumns);
+  if (!SameBytes(state, f.Bytes(), buffer)) return;
+  for (auto _ : state) {
+    pass(buffer.data(), image.data(), table.data(), lines, stride);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_SetImageFloor)->Apply(SettingArgs);
 
 }  // namespace
 }  // namespace internal

@@ -8,6 +8,7 @@
 
 #include "gpio-bits.h"
 #include "hardware-mapping.h"
+#include "plane-bits.h"
 
 namespace rgb_matrix {
 
@@ -165,6 +166,9 @@ class Framebuffer {
 
   template <bool kSingleBitLines>
   void SetPixelAt(const PixelDesignator &d, uint8_t r, uint8_t g, uint8_t b);
+  // Out of line, so that the common case keeps its registers.
+  void SetPixelOnSharedLines(const PixelDesignator &d, uint8_t r, uint8_t g,
+                             uint8_t b);
   template <bool kSingleBitLines>
   void SetImageByPixel(int x, int y, const uint8_t *rgb, int width,
                        int height, size_t stride);
@@ -207,6 +211,36 @@ class Framebuffer {
   gpio_bits_t *bitplane_buffer_;
   PixelDesignatorMap **const shared_mapper_;
 };
+
+template <bool kSingleBitLines>
+RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator &d,
+                                                     uint8_t r, uint8_t g,
+                                                     uint8_t b) {
+  using Placed = PlacedIntensity<kSingleBitLines>;
+  // Locals, not members: the word stores could alias them.
+  const gpio_bits_t r_bit = d.r_bit, g_bit = d.g_bit, b_bit = d.b_bit;
+  const uint64_t red = Placed::Place(color_table_[r], r_bit);
+  const uint64_t green = Placed::Place(color_table_[g], g_bit);
+  const uint64_t blue = Placed::Place(color_table_[b], b_bit);
+  WritePlanes(bitplane_buffer_ + d.gpio_word, columns_, kBitPlanes - pwm_bits_,
+              d.mask, [&](auto plane) {
+                return Placed::OfPlane(red, r_bit, plane) |
+                       Placed::OfPlane(green, g_bit, plane) |
+                       Placed::OfPlane(blue, b_bit, plane);
+              });
+}
+
+// Inline: the public SetPixel paths then make one call per pixel.
+RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixel(int x, int y, uint8_t r,
+                                                   uint8_t g, uint8_t b) {
+  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
+  if (d == nullptr || d->gpio_word < 0) return;
+  if (__builtin_expect(single_bit_lines_, 1)) {
+    SetPixelAt<true>(*d, r, g, b);
+  } else {
+    SetPixelOnSharedLines(*d, r, g, b);
+  }
+}
 
 }  // namespace internal
 }  // namespace rgb_matrix

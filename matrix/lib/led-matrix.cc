@@ -297,9 +297,10 @@ RGBMatrix* RGBMatrix::CreateFromFlags(int* argc, char*** argv,
 
 int RGBMatrix::width() const { return impl_->active_->width(); }
 int RGBMatrix::height() const { return impl_->active_->height(); }
+// Straight to the frame: one call per pixel, not two.
 void RGBMatrix::SetPixel(int x, int y, uint8_t red, uint8_t green,
                          uint8_t blue) {
-  impl_->active_->SetPixel(x, y, red, green, blue);
+  impl_->active_->frame_->SetPixel(x, y, red, green, blue);
 }
 void RGBMatrix::SetImage(int x, int y, const uint8_t *rgb, int width,
                          int height, size_t stride) {

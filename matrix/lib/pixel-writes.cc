@@ -4,36 +4,13 @@
 
 #include "framebuffer-internal.h"
 #include "graphics.h"
-#include "plane-bits.h"
 
 namespace rgb_matrix {
 namespace internal {
 
-template <bool kSingleBitLines>
-inline void Framebuffer::SetPixelAt(const PixelDesignator &d, uint8_t r,
-                                    uint8_t g, uint8_t b) {
-  using Placed = PlacedIntensity<kSingleBitLines>;
-  // Locals, not members: the word stores could alias them.
-  const gpio_bits_t r_bit = d.r_bit, g_bit = d.g_bit, b_bit = d.b_bit;
-  const uint64_t red = Placed::Place(color_table_[r], r_bit);
-  const uint64_t green = Placed::Place(color_table_[g], g_bit);
-  const uint64_t blue = Placed::Place(color_table_[b], b_bit);
-  WritePlanes(bitplane_buffer_ + d.gpio_word, columns_, kBitPlanes - pwm_bits_,
-              d.mask, [&](auto plane) {
-                return Placed::OfPlane(red, r_bit, plane) |
-                       Placed::OfPlane(green, g_bit, plane) |
-                       Placed::OfPlane(blue, b_bit, plane);
-              });
-}
-
-void Framebuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
-  if (d == nullptr || d->gpio_word < 0) return;
-  if (single_bit_lines_) {
-    SetPixelAt<true>(*d, r, g, b);
-  } else {
-    SetPixelAt<false>(*d, r, g, b);
-  }
+void Framebuffer::SetPixelOnSharedLines(const PixelDesignator &d, uint8_t r,
+                                        uint8_t g, uint8_t b) {
+  SetPixelAt<false>(d, r, g, b);
 }
 
 void Framebuffer::SetPixels(int x, int y, int width, int height,
@@ -82,24 +59,26 @@ void Framebuffer::WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
                     b2 = bottom_lines.b_bit;
   const gpio_bits_t keep = top_lines.mask & bottom_lines.mask;
   const size_t plane_words = columns_;
-  const int min_plane = kBitPlanes - pwm_bits_;
   const uint16_t *const table = color_table_;
-  for (int i = 0; i < count; ++i, top += 3, bottom += 3) {
-    const uint64_t red1 = Placed::Place(table[top[0]], r1);
-    const uint64_t green1 = Placed::Place(table[top[1]], g1);
-    const uint64_t blue1 = Placed::Place(table[top[2]], b1);
-    const uint64_t red2 = Placed::Place(table[bottom[0]], r2);
-    const uint64_t green2 = Placed::Place(table[bottom[1]], g2);
-    const uint64_t blue2 = Placed::Place(table[bottom[2]], b2);
-    WritePlanes(plane0 + i, plane_words, min_plane, keep, [&](auto plane) {
-      return Placed::OfPlane(red1, r1, plane) |
-             Placed::OfPlane(green1, g1, plane) |
-             Placed::OfPlane(blue1, b1, plane) |
-             Placed::OfPlane(red2, r2, plane) |
-             Placed::OfPlane(green2, g2, plane) |
-             Placed::OfPlane(blue2, b2, plane);
-    });
-  }
+  WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
+    for (int i = 0; i < count; ++i, top += 3, bottom += 3) {
+      const uint64_t red1 = Placed::Place(table[top[0]], r1);
+      const uint64_t green1 = Placed::Place(table[top[1]], g1);
+      const uint64_t blue1 = Placed::Place(table[top[2]], b1);
+      const uint64_t red2 = Placed::Place(table[bottom[0]], r2);
+      const uint64_t green2 = Placed::Place(table[bottom[1]], g2);
+      const uint64_t blue2 = Placed::Place(table[bottom[2]], b2);
+      WritePlanesFrom<decltype(min_plane)::value>(
+          plane0 + i, plane_words, keep, [&](auto plane) {
+            return Placed::OfPlane(red1, r1, plane) |
+                   Placed::OfPlane(green1, g1, plane) |
+                   Placed::OfPlane(blue1, b1, plane) |
+                   Placed::OfPlane(red2, r2, plane) |
+                   Placed::OfPlane(green2, g2, plane) |
+                   Placed::OfPlane(blue2, b2, plane);
+          });
+    }
+  });
 }
 
 template <bool kSingleBitLines>

@@ -1,11 +1,13 @@
-// SetImage must leave exactly the bytes that SetPixel over the same pixels
-// leaves, whatever the colour settings, wiring, chains, mapping or clipping.
+// SetPixel must leave the bytes of the plain per-plane loop, and SetImage
+// exactly the bytes that SetPixel over the same pixels leaves, whatever the
+// colour settings, wiring, chains, mapping or clipping.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
+#include "color-mapping.h"
 #include "framebuffer-internal.h"
 
 namespace rgb_matrix {
@@ -32,6 +34,29 @@ std::vector<uint8_t> Noise(size_t count, uint32_t seed) {
   return bytes;
 }
 
+// The pipeline written out plainly: intensity per channel, then every plane
+// in use, bit by bit.
+void PlainSetPixel(const PixelDesignator &d, int columns, bool luminance,
+                   uint8_t brightness, bool inverse, int pwm_bits,
+                   const uint8_t rgb[3], gpio_bits_t *planes) {
+  if (d.gpio_word < 0) return;
+  uint16_t intensity[3];
+  for (int c = 0; c < 3; ++c) {
+    intensity[c] = luminance ? CIEMapColor(brightness, rgb[c])
+                             : DirectMapColor(brightness, rgb[c]);
+    if (inverse) intensity[c] = ~intensity[c];
+  }
+  const gpio_bits_t lines[3] = {d.r_bit, d.g_bit, d.b_bit};
+  for (int p = Framebuffer::kBitPlanes - pwm_bits; p < Framebuffer::kBitPlanes;
+       ++p) {
+    gpio_bits_t &word = planes[d.gpio_word + int64_t{p} * columns];
+    word &= d.mask;
+    for (int c = 0; c < 3; ++c) {
+      if ((intensity[c] >> p) & 1) word |= lines[c];
+    }
+  }
+}
+
 struct Layout {
   const char *wiring;
   int parallel;
@@ -45,9 +70,9 @@ struct Placement {
 };
 
 // Two frames over the same map: one written per pixel, one by SetImage.
-class SetImageTest : public ::testing::Test {
+class PixelWritesTest : public ::testing::Test {
  protected:
-  ~SetImageTest() override { TearDownFrames(); }
+  ~PixelWritesTest() override { TearDownFrames(); }
 
   void TearDownFrames() {
     delete per_pixel_;
@@ -115,7 +140,7 @@ class SetImageTest : public ::testing::Test {
   Framebuffer *bulk_ = nullptr;
 };
 
-TEST_F(SetImageTest, SameBytesAsSetPixelForEveryColourPipeline) {
+TEST_F(PixelWritesTest, SetImageLeavesSetPixelsBytesForEveryColourPipeline) {
   const Layout kLayouts[] = {
       {"regular", 1, "RGB", false},    {"regular", 3, "BGR", false},
       {"regular", 2, "GBR", true},     {"regular-pi1", 1, "RBG", false},
@@ -150,7 +175,49 @@ TEST_F(SetImageTest, SameBytesAsSetPixelForEveryColourPipeline) {
   }
 }
 
-TEST_F(SetImageTest, ClipsLikeSetPixel) {
+TEST_F(PixelWritesTest, SetPixelLeavesThePlainLoopsBytes) {
+  const Layout kLayouts[] = {
+      {"regular", 3, "BGR", false},
+      {"regular-pi1", 1, "RGB", true},
+  };
+  uint32_t seed = 50;
+  for (const Layout &layout : kLayouts) {
+    for (bool inverse : {false, true}) {
+      for (bool luminance : {true, false}) {
+        for (int brightness : {100, 50, 1}) {
+          for (int pwm_bits : {11, 7, 1}) {
+            SCOPED_TRACE(std::string(layout.wiring) +
+                         (inverse ? " inverse" : "") +
+                         (luminance ? " cie" : " linear") + " brightness " +
+                         std::to_string(brightness) + " bits " +
+                         std::to_string(pwm_bits));
+            Build(layout, inverse);
+            Configure(luminance, brightness, pwm_bits);
+            Scribble(seed++);
+            std::string expected = Bytes(*bulk_);
+            gpio_bits_t *planes = reinterpret_cast<gpio_bits_t *>(&expected[0]);
+            const std::vector<uint8_t> colours = Noise(
+                3 * static_cast<size_t>(map_->width()) * map_->height(), seed++);
+            for (int y = 0; y < map_->height(); ++y) {
+              for (int x = 0; x < map_->width(); ++x) {
+                const uint8_t *p =
+                    &colours[3 * (static_cast<size_t>(y) * map_->width() + x)];
+                bulk_->SetPixel(x, y, p[0], p[1], p[2]);
+                PlainSetPixel(*map_->get(x, y), kColumns, luminance,
+                              static_cast<uint8_t>(brightness), inverse,
+                              pwm_bits, p, planes);
+              }
+            }
+            ASSERT_EQ(Bytes(*bulk_), expected);
+            TearDownFrames();
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PixelWritesTest, SetImageClipsLikeSetPixel) {
   const Placement kPlacements[] = {
       {0, 0, 1, 1, 0},                    // one pixel
       {-3, -5, 20, 12, 7},                // over the top-left corner, padded rows
