@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -191,22 +192,26 @@ void SetPixelFloorPass(gpio_bits_t *planes, PixelDesignatorMap *map,
   }
 }
 
-using FloorPass = void (*)(gpio_bits_t *, PixelDesignatorMap *,
-                           const uint16_t *, size_t);
-
-template <size_t... kBits>
-FloorPass SetPixelFloorFor(int bits, std::index_sequence<kBits...>) {
-  static constexpr FloorPass kPasses[] = {&SetPixelFloorPass<kBits + 1>...};
+// The floor's copy for `bits` planes, picked once before the timed loop.
+template <template <int> class Pass, size_t... kBits>
+auto FloorFor(int bits, std::index_sequence<kBits...>) {
+  using Function = std::remove_const_t<decltype(Pass<1>::Run)>;
+  static constexpr Function kPasses[] = {Pass<kBits + 1>::Run...};
   return kPasses[bits - 1];
 }
+
+template <int kWrittenPlanes>
+struct SetPixelFloor {
+  static constexpr auto Run = &SetPixelFloorPass<kWrittenPlanes>;
+};
 
 void BM_SetPixelFloor(benchmark::State &state) {
   const Settings settings(state);
   Frame f(settings);
   std::vector<gpio_bits_t> buffer = InitialPlanes(f);
   const std::vector<uint16_t> table = ColorTable(settings);
-  const FloorPass pass =
-      SetPixelFloorFor(settings.bits, std::make_index_sequence<kPlanes>());
+  const auto pass = FloorFor<SetPixelFloor>(settings.bits,
+                                            std::make_index_sequence<kPlanes>());
   // A frame's width is known only at run time.
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
@@ -321,14 +326,10 @@ void SetImageFloorPass(gpio_bits_t *planes, const uint8_t *image,
   }
 }
 
-using ImageFloorPass = void (*)(gpio_bits_t *, const uint8_t *,
-                                const uint16_t *, const gpio_bits_t *, size_t);
-
-template <size_t... kBits>
-ImageFloorPass SetImageFloorFor(int bits, std::index_sequence<kBits...>) {
-  static constexpr ImageFloorPass kPasses[] = {&SetImageFloorPass<kBits + 1>...};
-  return kPasses[bits - 1];
-}
+template <int kWrittenPlanes>
+struct SetImageFloor {
+  static constexpr auto Run = &SetImageFloorPass<kWrittenPlanes>;
+};
 
 void BM_SetImageFloor(benchmark::State &state) {
   const Settings settings(state);
@@ -340,8 +341,8 @@ void BM_SetImageFloor(benchmark::State &state) {
   const PixelDesignator &bottom = *f.map->get(0, kRows / 2);
   const gpio_bits_t lines[6] = {top.r_bit,    top.g_bit,    top.b_bit,
                                 bottom.r_bit, bottom.g_bit, bottom.b_bit};
-  const ImageFloorPass pass =
-      SetImageFloorFor(settings.bits, std::make_index_sequence<kPlanes>());
+  const auto pass = FloorFor<SetImageFloor>(settings.bits,
+                                            std::make_index_sequence<kPlanes>());
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
   pass(buffer.data(), image.data(), table.data(), lines, stride);

@@ -1,6 +1,7 @@
 // The scan-out's write primitive against its floor: GPIO::SetBits and
 // WriteMaskedBits on memory-only registers (pi accessors, no board) next to
-// loops of the same volatile stores to the same word.
+// the same volatile stores to the same words, their count per value known at
+// compile time, as the scan-out knows it in its copies for slowdown 0, 1, 2.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -53,45 +54,66 @@ void BM_SetBits(benchmark::State &state) {
 }
 BENCHMARK(BM_SetBits)->Arg(0)->Arg(1)->Arg(2);
 
-// The stores a slowdown asks for, as a loop: one store and `slowdown` more of
-// the same word, the count known only at run time, as SetBits knows it.
+// The stores a slowdown asks for: one store and `slowdown` more of the same
+// word, unrolled.
+template <int kStores>
+void SetBitsFloorPass(volatile uint32_t *reg, const uint32_t *values) {
+  for (int i = 0; i < kWritesPerIteration; ++i) {
+    const uint32_t value = values[i];
+#pragma GCC unroll 8
+    for (int r = 0; r < kStores; ++r) *reg = value;
+  }
+}
+
+using FloorPass = void (*)(volatile uint32_t *, const uint32_t *);
+constexpr FloorPass kSetBitsFloors[] = {&SetBitsFloorPass<1>, &SetBitsFloorPass<2>,
+                                        &SetBitsFloorPass<3>};
+
 void BM_SetBitsFloor(benchmark::State &state) {
   volatile uint32_t *reg = FloorSetRegister();
   const uint32_t *values = Values();
-  const int stores = 1 + int(state.range(0));
-  for (auto _ : state) {
-    for (int i = 0; i < kWritesPerIteration; ++i) {
-      const uint32_t value = values[i];
-      for (int r = 0; r < stores; ++r) *reg = value;
-    }
-  }
+  const FloorPass pass = kSetBitsFloors[state.range(0)];
+  for (auto _ : state) pass(reg, values);
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
 BENCHMARK(BM_SetBitsFloor)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WriteMaskedBits(benchmark::State &state) {
-  rgb_matrix::GPIO gpio = *InitializedGpio(0);
+  rgb_matrix::GPIO gpio = *InitializedGpio(state.range(0));
   const uint32_t *values = Values();
   for (auto _ : state) {
     for (int i = 0; i < kWritesPerIteration; ++i) gpio.WriteMaskedBits(values[i], 0xFFFF);
   }
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK(BM_WriteMaskedBits);
+BENCHMARK(BM_WriteMaskedBits)->Arg(0)->Arg(1)->Arg(2);
 
-// Floor: one clear and one set store per call.
+// The clear and the set store of each value, each repeated as above.
+template <int kStores>
+void WriteMaskedBitsFloorPass(volatile uint32_t *clear, volatile uint32_t *set,
+                              const uint32_t *values) {
+  for (int i = 0; i < kWritesPerIteration; ++i) {
+#pragma GCC unroll 8
+    for (int r = 0; r < kStores; ++r) *clear = ~values[i] & 0xFFFF;
+#pragma GCC unroll 8
+    for (int r = 0; r < kStores; ++r) *set = values[i] & 0xFFFF;
+  }
+}
+
+using MaskedFloorPass = void (*)(volatile uint32_t *, volatile uint32_t *,
+                                 const uint32_t *);
+constexpr MaskedFloorPass kMaskedFloors[] = {&WriteMaskedBitsFloorPass<1>,
+                                             &WriteMaskedBitsFloorPass<2>,
+                                             &WriteMaskedBitsFloorPass<3>};
+
 void BM_WriteMaskedBitsFloor(benchmark::State &state) {
   volatile uint32_t *clear = FloorClearRegister();
   volatile uint32_t *set = FloorSetRegister();
   const uint32_t *values = Values();
-  for (auto _ : state) {
-    for (int i = 0; i < kWritesPerIteration; ++i) {
-      *clear = ~values[i] & 0xFFFF;
-      *set = values[i] & 0xFFFF;
-    }
-  }
+  const MaskedFloorPass pass = kMaskedFloors[state.range(0)];
+  for (auto _ : state) pass(clear, set, values);
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK(BM_WriteMaskedBitsFloor);
+BENCHMARK(BM_WriteMaskedBitsFloor)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -36,18 +36,18 @@ std::vector<uint8_t> Noise(size_t count, uint32_t seed) {
 
 // The pipeline written out plainly: intensity per channel, then every plane
 // in use, bit by bit.
-void PlainSetPixel(const PixelDesignator &d, int columns, bool luminance,
-                   uint8_t brightness, bool inverse, int pwm_bits,
+template <typename Pipeline>
+void PlainSetPixel(const PixelDesignator &d, int columns, const Pipeline &s,
                    const uint8_t rgb[3], gpio_bits_t *planes) {
   if (d.gpio_word < 0) return;
   uint16_t intensity[3];
   for (int c = 0; c < 3; ++c) {
-    intensity[c] = luminance ? CIEMapColor(brightness, rgb[c])
-                             : DirectMapColor(brightness, rgb[c]);
-    if (inverse) intensity[c] = ~intensity[c];
+    intensity[c] = s.luminance ? CIEMapColor(s.brightness, rgb[c])
+                               : DirectMapColor(s.brightness, rgb[c]);
+    if (s.inverse) intensity[c] = ~intensity[c];
   }
   const gpio_bits_t lines[3] = {d.r_bit, d.g_bit, d.b_bit};
-  for (int p = Framebuffer::kBitPlanes - pwm_bits; p < Framebuffer::kBitPlanes;
+  for (int p = Framebuffer::kBitPlanes - s.pwm_bits; p < Framebuffer::kBitPlanes;
        ++p) {
     gpio_bits_t &word = planes[d.gpio_word + int64_t{p} * columns];
     word &= d.mask;
@@ -101,11 +101,44 @@ class PixelWritesTest : public ::testing::Test {
     map_ = mirror;
   }
 
-  void Configure(bool luminance, uint8_t brightness, uint8_t pwm_bits) {
-    for (Framebuffer *f : {per_pixel_, bulk_}) {
-      f->set_luminance_correct(luminance);
-      f->SetBrightness(brightness);
-      f->SetPWMBits(pwm_bits);
+  struct Pipeline {
+    bool inverse, luminance;
+    uint8_t brightness;
+    int pwm_bits;
+  };
+
+  // Builds both frames for every colour pipeline in turn, configured and
+  // holding earlier content, and calls check(pipeline) on them.
+  template <typename Check>
+  void ForEachPipeline(const Layout &layout, uint32_t *seed,
+                       const Check &check) {
+    for (bool inverse : {false, true}) {
+      for (bool luminance : {true, false}) {
+        for (int brightness : {100, 50, 1}) {
+          for (int pwm_bits : {11, 7, 1}) {
+            const Pipeline pipeline = {inverse, luminance,
+                                       static_cast<uint8_t>(brightness),
+                                       pwm_bits};
+            SCOPED_TRACE(std::string(layout.wiring) + " x" +
+                         std::to_string(layout.parallel) + " " +
+                         layout.sequence + (layout.mirrored ? " mirrored" : "") +
+                         (inverse ? " inverse" : "") +
+                         (luminance ? " cie" : " linear") + " brightness " +
+                         std::to_string(brightness) + " bits " +
+                         std::to_string(pwm_bits));
+            Build(layout, inverse);
+            for (Framebuffer *f : {per_pixel_, bulk_}) {
+              f->set_luminance_correct(luminance);
+              f->SetBrightness(pipeline.brightness);
+              f->SetPWMBits(pwm_bits);
+            }
+            Scribble((*seed)++);
+            check(pipeline);
+            TearDownFrames();
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
     }
   }
 
@@ -146,74 +179,34 @@ TEST_F(PixelWritesTest, SetImageLeavesSetPixelsBytesForEveryColourPipeline) {
       {"regular", 2, "GBR", true},     {"regular-pi1", 1, "RBG", false},
       {"regular-pi1", 1, "RGB", true}, {"classic", 3, "GRB", false},
   };
-  const Placement kWholeFrame = {0, 0, kColumns, 0, 0};
   uint32_t seed = 1;
   for (const Layout &layout : kLayouts) {
-    for (bool inverse : {false, true}) {
-      for (bool luminance : {true, false}) {
-        for (int brightness : {100, 50, 1}) {
-          for (int pwm_bits : {11, 7, 1}) {
-            SCOPED_TRACE(std::string(layout.wiring) + " x" +
-                         std::to_string(layout.parallel) + " " +
-                         layout.sequence + (layout.mirrored ? " mirrored" : "") +
-                         (inverse ? " inverse" : "") +
-                         (luminance ? " cie" : " linear") + " brightness " +
-                         std::to_string(brightness) + " bits " +
-                         std::to_string(pwm_bits));
-            Build(layout, inverse);
-            Configure(luminance, brightness, pwm_bits);
-            Scribble(seed++);
-            Placement whole = kWholeFrame;
-            whole.height = map_->height();
-            Draw(whole, seed++);
-            ASSERT_EQ(Bytes(*bulk_), Bytes(*per_pixel_));
-            TearDownFrames();
-          }
-        }
-      }
-    }
+    ForEachPipeline(layout, &seed, [&](const Pipeline &) {
+      Draw({0, 0, kColumns, map_->height(), 0}, seed++);
+      ASSERT_EQ(Bytes(*bulk_), Bytes(*per_pixel_));
+    });
   }
 }
 
 TEST_F(PixelWritesTest, SetPixelLeavesThePlainLoopsBytes) {
-  const Layout kLayouts[] = {
-      {"regular", 3, "BGR", false},
-      {"regular-pi1", 1, "RGB", true},
-  };
   uint32_t seed = 50;
-  for (const Layout &layout : kLayouts) {
-    for (bool inverse : {false, true}) {
-      for (bool luminance : {true, false}) {
-        for (int brightness : {100, 50, 1}) {
-          for (int pwm_bits : {11, 7, 1}) {
-            SCOPED_TRACE(std::string(layout.wiring) +
-                         (inverse ? " inverse" : "") +
-                         (luminance ? " cie" : " linear") + " brightness " +
-                         std::to_string(brightness) + " bits " +
-                         std::to_string(pwm_bits));
-            Build(layout, inverse);
-            Configure(luminance, brightness, pwm_bits);
-            Scribble(seed++);
-            std::string expected = Bytes(*bulk_);
-            gpio_bits_t *planes = reinterpret_cast<gpio_bits_t *>(&expected[0]);
-            const std::vector<uint8_t> colours = Noise(
-                3 * static_cast<size_t>(map_->width()) * map_->height(), seed++);
-            for (int y = 0; y < map_->height(); ++y) {
-              for (int x = 0; x < map_->width(); ++x) {
-                const uint8_t *p =
-                    &colours[3 * (static_cast<size_t>(y) * map_->width() + x)];
-                bulk_->SetPixel(x, y, p[0], p[1], p[2]);
-                PlainSetPixel(*map_->get(x, y), kColumns, luminance,
-                              static_cast<uint8_t>(brightness), inverse,
-                              pwm_bits, p, planes);
-              }
-            }
-            ASSERT_EQ(Bytes(*bulk_), expected);
-            TearDownFrames();
-          }
+  for (const Layout &layout : {Layout{"regular", 3, "BGR", false},
+                               Layout{"regular-pi1", 1, "RGB", true}}) {
+    ForEachPipeline(layout, &seed, [&](const Pipeline &pipeline) {
+      std::string expected = Bytes(*bulk_);
+      gpio_bits_t *planes = reinterpret_cast<gpio_bits_t *>(&expected[0]);
+      const std::vector<uint8_t> colours = Noise(
+          3 * static_cast<size_t>(map_->width()) * map_->height(), seed++);
+      for (int y = 0; y < map_->height(); ++y) {
+        for (int x = 0; x < map_->width(); ++x) {
+          const uint8_t *p =
+              &colours[3 * (static_cast<size_t>(y) * map_->width() + x)];
+          bulk_->SetPixel(x, y, p[0], p[1], p[2]);
+          PlainSetPixel(*map_->get(x, y), kColumns, pipeline, p, planes);
         }
       }
-    }
+      ASSERT_EQ(Bytes(*bulk_), expected);
+    });
   }
 }
 

@@ -1,51 +1,125 @@
 #!/usr/bin/env bash
 # Every benchmark program, in a short mode, on the native build of the host
-# stage; then each hot path's time over its floor's, from the medians of a
-# few repetitions. A benchmark BM_X pairs with BM_XFloor (arguments after a
-# '/' must match); pairs named otherwise are listed below.
+# stage (and the framebuffer benchmark once more at -O3); then each hot
+# path's time over its floor's, from the medians of a few interleaved
+# repetitions; the per-pixel cost as the display grows; and the host CPU
+# that the emulated refresh takes. A benchmark BM_X pairs with BM_XFloor
+# (arguments after a '/' must match); pairs named otherwise are listed
+# below, a line "BM_A BM_B" pairing BM_A/args with BM_B/args too.
 source "$(dirname "$0")/common.sh"
 min_time=${MATRIX_BENCH_MIN_TIME:-0.05}
 out=build/bench-results
 
 ci_build build/host
+cmake -S . -B build/bench-o3 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O3 -g -DNDEBUG" -DMATRIX_BUILD_TESTS=OFF
+cmake --build build/bench-o3 -j "$MATRIX_JOBS" --target framebuffer-bench
 rm -rf "$out"
 mkdir -p "$out"
 cat > "$out/pairs" <<'PAIRS'
 BM_BoardWrite/observer:0 BM_VolatileStore
 BM_BoardWrite/observer:1 BM_VolatileStore
+BM_FrameCanvasSetPixel BM_SetPixelFloor
+BM_RGBMatrixSetPixel BM_SetPixelFloor
 PAIRS
 
+run() {  # run PROGRAM NAME [more benchmark flags]
+  local program=$1 name=$2
+  shift 2
+  echo "--- $name"
+  "$program" --benchmark_min_time="$min_time" --benchmark_repetitions=3 \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$out/$name.csv" --benchmark_out_format=csv "$@"
+}
 shopt -s nullglob
 programs=(build/host/bench/*-bench)
 [ ${#programs[@]} -gt 0 ] || { echo "no benchmark programs"; exit 0; }
 for program in "${programs[@]}"; do
   name=$(basename "$program")
-  echo "--- $name"
-  "$program" --benchmark_min_time="$min_time" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out/$name.csv" --benchmark_out_format=csv
+  # The refresh load is one long run a repetition: each one is shown.
+  if [ "$name" = refresh-load-bench ]; then
+    run "$program" "$name"
+  else
+    run "$program" "$name" --benchmark_report_aggregates_only=true
+  fi
 done
+run build/bench-o3/bench/framebuffer-bench framebuffer-bench-O3 \
+  --benchmark_report_aggregates_only=true
 
 echo "--- ratios (time / floor time), $(date -u +%F), $(nproc) cores," \
   "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 awk -F, '
   BEGIN { ns["ns"] = 1; ns["us"] = 1e3; ns["ms"] = 1e6; ns["s"] = 1e9 }
-  FILENAME ~ /pairs$/ { split($0, p, " "); pair_floor[p[1]] = p[2]; listed[++l] = p[1]; next }
+  FILENAME ~ /pairs$/ { split($0, p, " "); pair_floor[p[1]] = p[2]; next }
   $1 ~ /_median"$/ {
     name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+    if (FILENAME ~ /-O3\.csv$/) name = "-O3 " name
     time[name] = $4 * ns[$5]; order[++n] = name
   }
   function show(base, floor) {
-    if (!(base in time) || !(floor in time) || time[floor] <= 0) {
-      printf "%-28s %-28s    n/a\n", base, floor; return
+    if (!(floor in time) || time[floor] <= 0) {
+      printf "%-56s %-40s    n/a\n", base, floor; return
     }
-    printf "%-28s %-28s %6.2fx  (%.1f vs %.1f ns)\n", base, floor,
+    printf "%-56s %-40s %6.2fx  (%.1f vs %.1f ns)\n", base, floor,
            time[base] / time[floor], time[base], time[floor]
   }
   END {
     for (i = 1; i <= n; i++) {
-      base = order[i]
-      if (sub(/Floor/, "", base) == 1 && base in time) show(base, order[i])
+      base = order[i]; floor = base
+      if (base ~ /Floor/) continue
+      prefix = base; sub(/^-O3 /, "", prefix); tag = (prefix == base) ? "" : "-O3 "
+      args = prefix; sub(/^[^\/]*/, "", args); bare = prefix; sub(/\/.*/, "", bare)
+      if (prefix in pair_floor) { show(base, tag pair_floor[prefix]); continue }
+      if (bare in pair_floor) { show(base, tag pair_floor[bare] args); continue }
+      if ((tag bare "Floor" args) in time) show(base, tag bare "Floor" args)
     }
-    for (i = 1; i <= l; i++) show(listed[i], pair_floor[listed[i]])
   }' "$out/pairs" "$out"/*.csv
+
+echo "--- per-pixel ns as the display grows (ratio to 32 x 32 in brackets)"
+awk -F, '
+  BEGIN {
+    split("Clear SetPixel SetImage ScanOut", op_name, " ")
+    split("32x32,64x64,64x128,chain 4 (64x256),3 x chain 4", geo_name, ",")
+  }
+  $1 ~ /BM_Scaling.*_median"$/ && match($1, /op:[0-9]+\/geometry:[0-9]+/) {
+    split(substr($1, RSTART, RLENGTH), f, /[:\/]/)
+    per_pixel[f[2], f[4]] = 1e9 / $7
+  }
+  END {
+    printf "%-18s", "display"
+    for (o = 1; o <= 4; o++) printf "%20s", op_name[o]
+    printf "\n"
+    for (g = 0; g < 5; g++) {
+      printf "%-18s", geo_name[g + 1]
+      for (o = 0; o < 4; o++) {
+        if ((o, g) in per_pixel && (o, 0) in per_pixel) {
+          printf "%11.3f (%4.2fx)", per_pixel[o, g], per_pixel[o, g] / per_pixel[o, 0]
+        } else {
+          printf "%20s", "n/a"
+        }
+      }
+      printf "\n"
+    }
+  }' "$out"/scaling-bench.csv
+
+echo "--- emulated refresh: host CPU per emulated second (1.0 = one core)"
+awk -F, '
+  $1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
+  $1 ~ /BM_EmulatedRefresh/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+    name = $1; gsub(/"/, "", name); sub(/\/iterations.*/, "", name)
+    share = $(column["\"core_share\""]); pace = $(column["\"real_time_pace\""])
+    if (name in seen) {
+      if (share < lo[name]) lo[name] = share
+      if (share > hi[name]) hi[name] = share
+      if (pace < pace_of[name]) pace_of[name] = pace
+      next
+    }
+    seen[name] = 1; lo[name] = share; hi[name] = share; pace_of[name] = pace; order[++n] = name
+  }
+  END {
+    for (i = 1; i <= n; i++) {
+      name = order[i]
+      printf "%-40s core share %.2f..%.2f, emulated/real time at least %.2f\n",
+             name, lo[name], hi[name], pace_of[name]
+    }
+  }' "$out"/refresh-load-bench.csv
