@@ -73,7 +73,7 @@ awk -F, '
       if (bare in pair_floor) { show(base, tag pair_floor[bare] args); continue }
       if ((tag bare "Floor" args) in time) show(base, tag bare "Floor" args)
     }
-  }' "$out/pairs" "$out"/*.csv
+  }' "$out/pairs" "$out"/*.csv | sort -k1,1 -k2,2
 
 echo "--- per-pixel ns as the display grows (ratio to 32 x 32 in brackets)"
 awk -F, '
