@@ -41,14 +41,14 @@ PanelOnBoard::PanelOnBoard(const PanelConfig &config)
 PanelOnBoard::~PanelOnBoard() { EmulatedBoard::RemoveObserver(this); }
 
 void PanelOnBoard::EndFrame() {
-  Hold hold(&busy_);
-  const uint64_t now = EmulatedBoard::NowNanos();
-  RunPwmUntil(now);
-  panel_.EndFrame(now);
+  EmulatedBoard::WhileNoWriteApplies([this] {
+    const uint64_t now = EmulatedBoard::NowNanos();
+    RunPwmUntil(now);
+    panel_.EndFrame(now);
+  });
 }
 
 void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent &write) {
-  Hold hold(&busy_);
   RunPwmUntil(write.time_ns);
   passed_ns_ = std::max(passed_ns_, write.time_ns);
   if (write.block == internal::RegisterBlock::kPwm) {
@@ -84,7 +84,6 @@ void PanelOnBoard::SetFunctions(uint32_t word, uint32_t value) {
 
 void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
                             uint64_t end_ns) {
-  Hold hold(&busy_);
   // What is already passed on cannot change any more.
   start_ns = std::max(start_ns, passed_ns_);
   if (lines == 0 || end_ns <= start_ns) return;

@@ -6,8 +6,6 @@
 
 #include <stdint.h>
 
-#include <atomic>
-
 #include "backend/emulated/emulated-board.h"
 #include "gpio-bits.h"
 #include "panel-model.h"
@@ -18,7 +16,8 @@ namespace emulator {
 // While it exists, the board's line levels drive `panel()`: the constructor
 // attaches it to the board, the destructor detaches it; construct and
 // destroy it while no thread writes registers. Writes from several threads
-// (the refresh thread and user GPIO) are taken one at a time.
+// (the refresh thread and user GPIO) come one at a time, as the board tells
+// its observers.
 class PanelOnBoard : public internal::BoardObserver {
  public:
   explicit PanelOnBoard(const PanelConfig &config);
@@ -26,31 +25,22 @@ class PanelOnBoard : public internal::BoardObserver {
 
   // REQUIRES: no thread writes registers meanwhile (else use the panel's
   // frame listener, which runs where the frames complete).
-  PanelModel &panel() { return panel_; }
+  PanelModel &panel() {
+    internal::EmulatedBoard::ApplyQueuedWrites();
+    return panel_;
+  }
 
   // Completes the running frame with the light up to the board's present
   // emulated time (a PWM pulse still running counts up to now).
   void EndFrame();
 
   void OnRegisterWrite(const internal::RegisterWriteEvent &write) override;
+  bool TakesQueuedWrites() const override { return true; }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
  private:
   PanelOnBoard(const PanelOnBoard &) = delete;
   PanelOnBoard &operator=(const PanelOnBoard &) = delete;
-
-  // Held for each event: the observer is called on every writing thread.
-  class Hold {
-   public:
-    explicit Hold(std::atomic_flag *busy) : busy_(busy) {
-      while (busy_->test_and_set(std::memory_order_acquire)) {
-      }
-    }
-    ~Hold() { busy_->clear(std::memory_order_release); }
-
-   private:
-    std::atomic_flag *const busy_;
-  };
 
   void SetFunctions(uint32_t word, uint32_t value);
   // Passes the PWM edges up to time_ns on to the panel.
@@ -83,7 +73,6 @@ class PanelOnBoard : public internal::BoardObserver {
   LowStretch stretches_[kMaxStretches];
   int stretch_count_ = 0;
   uint64_t passed_ns_ = 0;  // Time up to which edges were passed on.
-  std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
 };
 
 }  // namespace emulator

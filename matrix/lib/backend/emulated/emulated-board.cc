@@ -1,10 +1,9 @@
 // The emulated board's registers, emulated time and observers.
 //
 // State that the hot path touches lives in constant-initialised globals
-// (no guard per access) and in relaxed atomics, because the refresh thread
-// and an application thread may write registers at the same time, as they
-// may on a Pi. The PWM channel and the clock manager are only driven by the
-// one pulser and need no more than that either.
+// (no guard per access) and in relaxed atomics: writes are applied one
+// thread at a time (write-batches.cc), but on any thread, while others read
+// registers and levels, as they may on a Pi.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -65,6 +64,16 @@ std::atomic<uint32_t> sPwmLines{0};  // routed to PWM channel 1
 
 BoardObserver *sObservers[kMaxObservers];
 std::atomic<int> sObserverCount{0};
+// Every observer takes queued writes (also true with none attached).
+std::atomic<bool> sWritesMayQueue{true};
+
+void UpdateWritesMayQueue() {
+  bool may_queue = true;
+  for (int i = 0; i < sObserverCount.load(); ++i) {
+    may_queue = may_queue && sObservers[i]->TakesQueuedWrites();
+  }
+  sWritesMayQueue.store(may_queue, std::memory_order_release);
+}
 
 // PWM channel 1 and its clock.
 struct PwmLowStretch {
@@ -72,17 +81,17 @@ struct PwmLowStretch {
 };
 struct Pwm {
   std::atomic<uint32_t> ctl{0};
-  uint32_t range = 32;  // reset value of RNG1
+  std::atomic<uint32_t> range{32};  // reset value of RNG1
   uint32_t fifo[kPwmFifoDepth];
-  int fifo_count = 0;  // words waiting while the channel is off
+  std::atomic<int> fifo_count{0};  // words waiting while the channel is off
   // While on: what the serializer emits.
   std::atomic<uint64_t> schedule_end_ns{0};
   std::atomic<uint64_t> last_word_start_ns{0};
   PwmLowStretch low[kMaxPwmLowStretches];
   std::atomic<int> low_count{0};
   // Clock manager.
-  uint32_t cm_ctl = 0;
-  uint32_t cm_div = 0;
+  std::atomic<uint32_t> cm_ctl{0};
+  std::atomic<uint32_t> cm_div{0};
 };
 Pwm sPwm;
 
@@ -184,12 +193,14 @@ gpio_bits_t CurrentLevels(uint64_t now) {
 void GpioWrite(uint32_t offset, uint32_t value) {
   switch (offset) {
     case kGPSET0:
-      sLatch.fetch_or(value & sOutputLines.load(std::memory_order_relaxed),
-                      std::memory_order_relaxed);
+      sLatch.store(sLatch.load(std::memory_order_relaxed) |
+                       (value & sOutputLines.load(std::memory_order_relaxed)),
+                   std::memory_order_relaxed);
       return;
     case kGPCLR0:
-      sLatch.fetch_and(~(value & sOutputLines.load(std::memory_order_relaxed)),
-                       std::memory_order_relaxed);
+      sLatch.store(sLatch.load(std::memory_order_relaxed) &
+                       ~(value & sOutputLines.load(std::memory_order_relaxed)),
+                   std::memory_order_relaxed);
       return;
     case kGPLEV0:
       return;  // read-only
@@ -422,10 +433,33 @@ void EnsureConfigured() {
   });
 }
 
-uint64_t Spend(uint64_t nanos) {
+uint64_t SpendAfterAppliedWrites(uint64_t nanos) {
   const uint64_t now = sNowNs.fetch_add(nanos, std::memory_order_relaxed) + nanos;
   if (sCosts.paced && now >= sPaceCheckAtNs.load(std::memory_order_relaxed)) Pace(now);
   return now;
+}
+
+uint64_t Spend(uint64_t nanos) {
+  ApplyOwnQueuedWrites();
+  return SpendAfterAppliedWrites(nanos);
+}
+
+uint32_t WriteCostNs() { return sCosts.write_ns; }
+bool WritesMayQueue() { return sWritesMayQueue.load(std::memory_order_acquire); }
+
+void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t now) {
+  switch (block) {
+    case RegisterBlock::kGpio: GpioWrite(offset, value); break;
+    case RegisterBlock::kPwm: PwmWrite(offset, value, now); break;
+    case RegisterBlock::kClockManager: ClockWrite(offset, value); break;
+    case RegisterBlock::kSystemTimer:
+      sBlocks[int(block)][offset / 4] = value;
+      break;
+  }
+  const int count = sObserverCount.load(std::memory_order_acquire);
+  if (count == 0) return;
+  const RegisterWriteEvent event = {block, offset, value, now};
+  for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
 }
 
 volatile uint32_t *BlockStorage(RegisterBlock block) {
@@ -439,19 +473,7 @@ void RegisterWrite(volatile uint32_t *reg, uint32_t value) {
   RegisterBlock block;
   uint32_t offset;
   Locate(reg, &block, &offset);
-  const uint64_t now = emulated::Spend(sCosts.write_ns);
-  switch (block) {
-    case RegisterBlock::kGpio: GpioWrite(offset, value); break;
-    case RegisterBlock::kPwm: PwmWrite(offset, value, now); break;
-    case RegisterBlock::kClockManager: ClockWrite(offset, value); break;
-    case RegisterBlock::kSystemTimer:
-      sBlocks[int(block)][offset / 4] = value;
-      break;
-  }
-  const int count = sObserverCount.load(std::memory_order_acquire);
-  if (count == 0) return;
-  const RegisterWriteEvent event = {block, offset, value, now};
-  for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
+  emulated::QueueWrite(block, offset, value);
 }
 
 uint32_t RegisterRead(const volatile uint32_t *reg) {
@@ -480,6 +502,7 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
   sCosts.read_ns = description.register_read_ns > 0 ? description.register_read_ns : 1;
   sCosts.paced = description.paced;
   sCosts.plld_mhz = description.plld_mhz;
+  emulated::DiscardQueuedWrites();
   ResetRegisters();
   sNowNs.store(0);
   RestartPacing();
@@ -487,29 +510,35 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
 }
 
 void EmulatedBoard::AddObserver(BoardObserver *observer) {
+  emulated::ApplyQueuedWrites();  // earlier writes are not this observer's
   const int n = sObserverCount.load();
   if (n == kMaxObservers) BoardFault("too many observers");
   sObservers[n] = observer;
   sObserverCount.store(n + 1, std::memory_order_release);
+  UpdateWritesMayQueue();
 }
 
 void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
+  emulated::ApplyQueuedWrites();
   const int n = sObserverCount.load();
   for (int i = 0; i < n; ++i) {
     if (sObservers[i] != observer) continue;
     for (int j = i + 1; j < n; ++j) sObservers[j - 1] = sObservers[j];
     sObserverCount.store(n - 1, std::memory_order_release);
+    UpdateWritesMayQueue();
     return;
   }
 }
 
 gpio_bits_t EmulatedBoard::Levels() {
   emulated::EnsureConfigured();
+  emulated::ApplyQueuedWrites();
   return CurrentLevels(sNowNs.load(std::memory_order_relaxed));
 }
 
 bool EmulatedBoard::DriveInput(int line, bool high) {
   emulated::EnsureConfigured();
+  emulated::ApplyQueuedWrites();
   if (line < 0 || line >= kGpioLines || FunctionOf(line) != kGpioFunctionInput)
     return false;
   if (line >= 32) return true;  // not visible in GPLEV0
@@ -523,6 +552,7 @@ bool EmulatedBoard::DriveInput(int line, bool high) {
 
 uint32_t EmulatedBoard::FunctionOf(int line) {
   emulated::EnsureConfigured();
+  emulated::ApplyQueuedWrites();
   if (line < 0 || line >= kGpioLines) return 0;
   return (sFsel[GpioFunctionSelectOffset(line) / 4].load(std::memory_order_relaxed) >> GpioFunctionSelectShift(line)) &
          kGpioFunctionMask;
@@ -530,11 +560,20 @@ uint32_t EmulatedBoard::FunctionOf(int line) {
 
 uint64_t EmulatedBoard::NowNanos() {
   emulated::EnsureConfigured();
+  emulated::ApplyQueuedWrites();
   return sNowNs.load(std::memory_order_relaxed);
+}
+
+void EmulatedBoard::ApplyQueuedWrites() { emulated::ApplyQueuedWrites(); }
+
+void EmulatedBoard::WhileNoWriteApplies(const std::function<void()> &work) {
+  emulated::EnsureConfigured();
+  emulated::WhileNoWriteApplies(work);
 }
 
 void EmulatedBoard::AdvanceTime(uint64_t nanos) {
   emulated::EnsureConfigured();
+  emulated::ApplyQueuedWrites();
   std::lock_guard<std::mutex> lock(sPaceMutex);
   sNowNs.fetch_add(nanos);
   sPaceAnchorEmulatedNs += nanos;

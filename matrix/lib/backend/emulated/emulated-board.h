@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,13 +71,20 @@ struct RegisterWriteEvent {
   uint64_t time_ns;  // emulated time at which the write took effect
 };
 
-// Gets every register write of the library, in program order, on the writing
-// thread, after the board applied it (so EmulatedBoard::Levels() already
-// shows its effect). Called on the hot path: must not block or allocate.
+// Gets every register write of the library, in program order, with its time,
+// after the board applied it (so EmulatedBoard::Levels() already shows its
+// effect). By default on the writing thread, at the write. An observer that
+// takes queued writes gets them in batches instead, on whichever thread
+// applies them: when the writer reads a register or waits, every few
+// hundred writes, or when any thread asks the board for its state; the
+// writes then cost the writer no lock at all. Either way observers are told
+// one event at a time, under the board's lock. Called on the hot path: must
+// not block or allocate.
 class BoardObserver {
  public:
   virtual ~BoardObserver() {}
   virtual void OnRegisterWrite(const RegisterWriteEvent &write) = 0;
+  virtual bool TakesQueuedWrites() const { return false; }
   // The PWM channel, enabled, holds `lines` (those routed to it) low during
   // [start_ns, end_ns). Told once per low stretch, when the channel starts.
   virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {
@@ -112,6 +120,12 @@ class EmulatedBoard {
   static uint32_t FunctionOf(int line);
 
   static uint64_t NowNanos();
+  // Applies the writes still queued (see BoardObserver); every query of the
+  // board does this first.
+  static void ApplyQueuedWrites();
+  // Runs `work` under the lock that observers are told under, after the
+  // queued writes: for an observer's own state, from outside an event.
+  static void WhileNoWriteApplies(const std::function<void()> &work);
   // Moves emulated time forward without pacing (e.g. to near a wrap).
   static void AdvanceTime(uint64_t nanos);
 

@@ -1,0 +1,115 @@
+// Level changes that an observer takes queued: they still arrive, each
+// thread's in program order, every one with its own time and its effect
+// already on the lines; a read, any query of the board and thread exit
+// apply what waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <thread>
+#include <vector>
+
+#include "backend/bcm-registers.h"
+#include "backend/emulated/emulated-board.h"
+#include "backend/platform.h"
+#include "backend/registers.h"
+#include "support/boards.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+
+struct Seen {
+  uint32_t offset, value;
+  uint64_t time_ns;
+  gpio_bits_t levels;  // EmulatedBoard::Levels() while told
+};
+
+class QueueTakingRecorder : public BoardObserver {
+ public:
+  QueueTakingRecorder() { EmulatedBoard::AddObserver(this); }
+  ~QueueTakingRecorder() override { EmulatedBoard::RemoveObserver(this); }
+  bool TakesQueuedWrites() const override { return true; }
+  void OnRegisterWrite(const RegisterWriteEvent &write) override {
+    seen.push_back({write.offset, write.value, write.time_ns, EmulatedBoard::Levels()});
+  }
+  std::vector<Seen> seen;  // read only while nothing writes
+};
+
+class QueuedWritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board_ = test::UnpacedPi3();
+    EmulatedBoard::Configure(board_);
+    const int fd = platform::Open("/dev/mem", O_RDWR | O_SYNC);
+    void *block = platform::MapRegisterBlock(fd, 0x3F000000 + kRegisterBlockOffset[0]);
+    platform::Close(fd);
+    ASSERT_NE(block, MAP_FAILED);
+    gpio_ = static_cast<volatile uint32_t *>(block);
+    RegisterWrite(gpio_ + kGPFSEL0 / 4, 01111111111);  // lines 0..9 outputs
+  }
+  void Set(uint32_t bits) { RegisterWrite(gpio_ + kGPSET0 / 4, bits); }
+  void Clear(uint32_t bits) { RegisterWrite(gpio_ + kGPCLR0 / 4, bits); }
+
+  BoardDescription board_;
+  volatile uint32_t *gpio_ = nullptr;
+};
+
+TEST_F(QueuedWritesTest, ArriveInOrderEachWithItsTimeAndEffect) {
+  QueueTakingRecorder recorder;
+  const uint64_t start = EmulatedBoard::NowNanos();
+  constexpr int kWrites = 1000;  // several queues full
+  for (int i = 0; i < kWrites; ++i) {
+    if (i % 2 == 0) Set(i & 0x3FF); else Clear(0x3FF);
+  }
+  EmulatedBoard::ApplyQueuedWrites();
+  ASSERT_EQ(recorder.seen.size(), size_t(kWrites));
+  for (int i = 0; i < kWrites; ++i) {
+    const Seen &s = recorder.seen[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.offset, i % 2 == 0 ? kGPSET0 : kGPCLR0);
+    EXPECT_EQ(s.time_ns, start + uint64_t(i + 1) * board_.register_write_ns);
+    EXPECT_EQ(s.levels & 0x3FF, i % 2 == 0 ? uint32_t(i & 0x3FF) : 0u);
+  }
+}
+
+TEST_F(QueuedWritesTest, ReadsAndQueriesApplyWhatWaits) {
+  QueueTakingRecorder recorder;
+  Set(0x5);
+  EXPECT_EQ(RegisterRead(gpio_ + kGPLEV0 / 4) & 0x3FF, 0x5u);
+  EXPECT_EQ(recorder.seen.size(), 1u);
+  Clear(0x1);
+  EXPECT_EQ(EmulatedBoard::Levels() & 0x3FF, 0x4u);
+  EXPECT_EQ(recorder.seen.size(), 2u);
+  const uint64_t before = recorder.seen.back().time_ns;
+  Set(0x2);
+  EXPECT_EQ(EmulatedBoard::NowNanos(), before + board_.register_write_ns);
+  EXPECT_EQ(recorder.seen.size(), 3u);
+}
+
+TEST_F(QueuedWritesTest, ThreadsKeepTheirOrderAndExitAppliesTheirLastWrites) {
+  QueueTakingRecorder recorder;
+  constexpr uint32_t kPerThread = 700;
+  // Each thread counts on its own line pattern: bit 31 marks the second.
+  const auto writer = [this](uint32_t mark) {
+    for (uint32_t i = 1; i <= kPerThread; ++i) Set(mark | i);
+  };
+  std::thread first(writer, 0u), second(writer, 1u << 31);
+  first.join();
+  second.join();
+  // No query since: thread exit applied the rest.
+  ASSERT_EQ(recorder.seen.size(), size_t(2 * kPerThread));
+  uint32_t next[2] = {1, 1};
+  for (size_t i = 0; i < recorder.seen.size(); ++i) {
+    const Seen &s = recorder.seen[i];
+    const int thread = s.value >> 31;
+    ASSERT_EQ(s.value & ~(1u << 31), next[thread]++) << i;
+    if (i > 0) {
+      ASSERT_GT(s.time_ns, recorder.seen[i - 1].time_ns) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace rgb_matrix
