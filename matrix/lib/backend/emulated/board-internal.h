@@ -19,6 +19,9 @@ void EnsureConfigured();
 // Advances emulated time by `nanos` (pacing against real time if asked),
 // after the calling thread's queued writes; gives the time after it.
 uint64_t Spend(uint64_t nanos);
+// The same for a sleep or a busy wait, after every thread's queued writes:
+// those were made before the wait and take effect before it, not after.
+uint64_t SpendWaiting(uint64_t nanos);
 uint64_t SpendAfterAppliedWrites(uint64_t nanos);
 
 // Writes to GPSET0 and GPCLR0 wait in a queue of the writing thread, without a lock or

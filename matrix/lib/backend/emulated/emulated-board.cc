@@ -444,6 +444,11 @@ uint64_t Spend(uint64_t nanos) {
   return SpendAfterAppliedWrites(nanos);
 }
 
+uint64_t SpendWaiting(uint64_t nanos) {
+  ApplyQueuedWrites();
+  return SpendAfterAppliedWrites(nanos);
+}
+
 uint32_t WriteCostNs() { return sCosts.write_ns; }
 bool WritesMayQueue() { return sWritesMayQueue.load(std::memory_order_acquire); }
 

@@ -201,7 +201,7 @@ int Nanosleep(const struct timespec *request) {
   if (request->tv_nsec < 0 || request->tv_nsec >= 1000000000 || request->tv_sec < 0)
     return Fail(EINVAL);
   emulated::EnsureConfigured();
-  emulated::Spend(uint64_t(request->tv_sec) * 1000000000u + request->tv_nsec +
+  emulated::SpendWaiting(uint64_t(request->tv_sec) * 1000000000u + request->tv_nsec +
                   emulated::MutableDescription().sleep_overshoot_ns);
   return 0;
 }
@@ -238,7 +238,7 @@ int SetThreadAffinity(pthread_t, uint32_t cpus) {
 
 void BusyWaited(long nanos, uint32_t iterations) {
   emulated::RecordBusyWait(nanos, iterations);
-  emulated::Spend(uint64_t(nanos));
+  emulated::SpendWaiting(uint64_t(nanos));
 }
 
 }  // namespace platform
