@@ -4,7 +4,7 @@
 #include <time.h>
 
 #include "backend/emulated/emulated-board.h"
-#include "configured-panel-hook.h"
+#include "backend/emulated/configured-panel-hook.h"
 
 namespace rgb_matrix {
 

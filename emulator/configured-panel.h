@@ -13,7 +13,7 @@
 #include "frame-share.h"
 #include "led-matrix.h"
 #include "panel-image.h"
-#include "panel-model.h"
+#include "panel-config.h"
 #include "panel-on-board.h"
 #include "thread.h"
 
@@ -44,7 +44,7 @@ class ConfiguredPanel {
   // How many frames completed so far.
   uint64_t frames();
 
-  // The library's side (configured-panel-hook.h in matrix/lib).
+  // The library's side (backend/emulated/configured-panel-hook.h).
   static void OnConfigured(const RGBMatrix::Options& options);
   static void OnReleased();
 

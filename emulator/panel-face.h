@@ -4,6 +4,7 @@
 #ifndef RGBMATRIX_EMULATOR_PANEL_FACE_H
 #define RGBMATRIX_EMULATOR_PANEL_FACE_H
 
+#include <utility>
 #include <vector>
 
 #include "panel-image.h"
@@ -13,12 +14,15 @@ namespace emulator {
 
 class PanelFace {
  public:
-  // The face of `width` x `height` electrical LEDs wired as entry
-  // `multiplexing` of the multiplex mapper list (0: as they are wired).
-  // REQUIRES: that entry has recorded the panel size (EditColsRows), as
-  // matrix creation does; 0 <= multiplexing <= list size.
-  PanelFace(int multiplexing, int width, int height);
+  // LEDs where they are wired.
+  PanelFace() = default;
+  // A face of width x height pixels; face_of, by electrical y * (wired
+  // width) + x, gives the face pixel y * width + x where that LED sits, or
+  // -1 for none.
+  PanelFace(int width, int height, std::vector<int> face_of)
+      : width_(width), height_(height), face_of_(std::move(face_of)) {}
 
+  // REQUIRES: !identity().
   int width() const { return width_; }
   int height() const { return height_; }
   bool identity() const { return face_of_.empty(); }
@@ -29,8 +33,8 @@ class PanelFace {
   void Show(const PanelImage &wired, PanelImage *face) const;
 
  private:
-  int width_;
-  int height_;
+  int width_ = 0;
+  int height_ = 0;
   std::vector<int> face_of_;  // By electrical y * width + x; -1: nowhere.
 };
 

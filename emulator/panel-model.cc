@@ -1,133 +1,98 @@
 #include "panel-model.h"
 
-#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <utility>
-
-#include "chain-color-bits.h"
-#include "multiplex-mappers-internal.h"
 
 namespace rgb_matrix {
 namespace emulator {
 namespace {
 
-using internal::HardwareMapping;
-
-const HardwareMapping &FindWiring(const PanelConfig &config) {
-  if (config.wiring != nullptr) return *config.wiring;
-  const char *name = config.hardware_mapping;
-  if (name == nullptr || *name == '\0') name = "regular";
-  for (const HardwareMapping *m = internal::matrix_hardware_mappings;
-       m->name != nullptr; ++m) {
-    if (strcasecmp(m->name, name) == 0) return *m;
-  }
-  fprintf(stderr, "Panel model: no wiring named '%s'.\n", name);
-  abort();
-}
-
-const PanelConfig &CheckedConfig(const PanelConfig &config) {
-  if (config.rows < 4 || config.rows > 64 || config.rows % 2 != 0 ||
-      config.cols < 1 || config.chain_length < 1 || config.parallel < 1 ||
-      config.parallel > internal::kMaxParallelChains ||
-      config.row_address_type < 0 || config.row_address_type > 4 ||
-      config.multiplexing < 0 ||
-      size_t(config.multiplexing) > internal::GetRegisteredMultiplexMappers().size()) {
+const PanelDescription &Checked(const PanelDescription &panel) {
+  if (!GeometryIsModelled(panel)) {
     fprintf(stderr,
             "Panel model: cannot model %d rows, %d x %d columns, %d chains, "
-            "row address type %d, multiplexing %d.\n",
-            config.rows, config.cols, config.chain_length, config.parallel,
-            config.row_address_type, config.multiplexing);
+            "row address type %d.\n",
+            panel.rows, panel.cols, panel.chain_length, panel.parallel,
+            panel.row_address_type);
     abort();
   }
-  return config;
+  return panel;
 }
 
 // Bit r - 11 for each register r the chip needs before it lights up.
-int NeededRegisters(const char *panel_type) {
-  if (panel_type == nullptr) return 0;
-  if (strncasecmp(panel_type, "fm6126", 6) == 0) return 0x6;  // 12, 13
-  if (strncasecmp(panel_type, "fm6127", 6) == 0) return 0x7;  // 11, 12, 13
+int NeededRegisters(ColumnDriver chip) {
+  switch (chip) {
+    case ColumnDriver::kPlain: return 0;
+    case ColumnDriver::kFM6126A: return 0x6;  // 12, 13
+    case ColumnDriver::kFM6127: return 0x7;   // 11, 12, 13
+  }
   return 0;
 }
 
-int ColourOf(char c, int otherwise) {
-  switch (toupper(static_cast<unsigned char>(c))) {
-    case 'R': return PanelImage::kRed;
-    case 'G': return PanelImage::kGreen;
-    case 'B': return PanelImage::kBlue;
+// The colour lines of chains 0 .. chains - 1.
+uint32_t ColourLinesOfChains(const PanelDescription &panel, int chains) {
+  uint32_t lines = 0;
+  for (int k = 0; k < chains; ++k) {
+    for (uint32_t line : panel.colour_lines[k]) lines |= line;
   }
-  return otherwise;
+  return lines;
 }
 
 }  // namespace
 
-PanelConfig PanelConfigFromOptions(const RGBMatrix::Options &options) {
-  PanelConfig config;
-  config.rows = options.rows;
-  config.cols = options.cols;
-  config.chain_length = options.chain_length;
-  config.parallel = options.parallel;
-  config.hardware_mapping = options.hardware_mapping;
-  config.row_address_type = options.row_address_type;
-  config.panel_type = options.panel_type;
-  if (options.led_rgb_sequence != nullptr) {
-    config.led_rgb_sequence = options.led_rgb_sequence;
-  }
-  config.inverse_colors = options.inverse_colors;
-  config.multiplexing = options.multiplexing;
-  return config;
+bool GeometryIsModelled(const PanelDescription &panel) {
+  return panel.rows >= 4 && panel.rows <= 64 && panel.rows % 2 == 0 &&
+         panel.cols >= 1 && panel.chain_length >= 1 && panel.parallel >= 1 &&
+         panel.parallel <= PanelDescription::kMaxChains &&
+         panel.row_address_type >= 0 && panel.row_address_type <= 4;
 }
 
-PanelModel::PanelModel(const PanelConfig &config)
-    : h_(FindWiring(CheckedConfig(config))),
-      rows_(config.rows),
-      double_rows_(config.rows / 2),
-      columns_(config.cols * config.chain_length),
-      parallel_(config.parallel),
-      clock_(h_.clock),
-      strobe_(h_.strobe),
-      output_enable_(h_.output_enable),
-      inverted_lines_(config.inverse_colors
-                          ? internal::ColorBitsOfChains(h_, config.parallel)
+PanelModel::PanelModel(const PanelDescription &panel)
+    : rows_(Checked(panel).rows),
+      double_rows_(panel.rows / 2),
+      columns_(panel.cols * panel.chain_length),
+      parallel_(panel.parallel),
+      clock_(panel.clock),
+      strobe_(panel.strobe),
+      output_enable_(panel.output_enable),
+      inverted_lines_(panel.inverse_colors
+                          ? ColourLinesOfChains(panel, panel.parallel)
                           : 0),
-      needed_registers_(NeededRegisters(config.panel_type)),
-      dark_until_configured_(config.dark_until_configured),
-      row_driver_(config.row_address_type, config.rows / 2, h_),
-      face_(config.multiplexing, columns_, rows_ * parallel_),
-      control_lines_(h_.strobe | h_.output_enable | row_driver_.lines()),
-      levels_(h_.output_enable),
+      needed_registers_(NeededRegisters(panel.chip)),
+      dark_until_configured_(panel.dark_until_configured),
+      row_driver_(panel.row_address_type, panel.rows / 2, panel.address),
+      face_(panel.face),
+      width_(face_.identity() ? columns_ : face_.width()),
+      height_(face_.identity() ? rows_ * parallel_ : face_.height()),
+      control_lines_(panel.strobe | panel.output_enable | row_driver_.lines()),
+      levels_(panel.output_enable),
       shift_(columns_, 0),
       latch_(columns_, inverted_lines_),
       registers_(static_cast<size_t>(parallel_) *
                  kLinesPerChain * kRegisters),
       output_enabled_(OutputEnabled(levels_)),
       selected_rows_(row_driver_.selected()) {
-  for (int k = 0; k < internal::kMaxParallelChains; ++k) {
-    const internal::ChainColorLines l = internal::GetChainColorLines(h_, k);
-    const gpio_bits_t lines[kLinesPerChain] = {l.r1, l.g1, l.b1,
-                                               l.r2, l.g2, l.b2};
-    std::copy(lines, lines + kLinesPerChain, chain_lines_[k]);
-    chain_bits_[k] = internal::ColorBitsOfChains(h_, k + 1) &
-                     ~internal::ColorBitsOfChains(h_, k);
+  for (int k = 0; k < kMaxChains; ++k) {
+    std::copy(panel.colour_lines[k], panel.colour_lines[k] + kLinesPerChain,
+              chain_lines_[k]);
+    chain_bits_[k] = ColourLinesOfChains(panel, k + 1) &
+                     ~ColourLinesOfChains(panel, k);
   }
-  const char *seq = config.led_rgb_sequence ? config.led_rgb_sequence : "RGB";
   for (int i = 0; i < 3; ++i) {
-    const int colour = (seq[0] && seq[1] && seq[2]) ? ColourOf(seq[i], i) : i;
-    line_colour_[i] = line_colour_[i + 3] = colour;
+    line_colour_[i] = line_colour_[i + 3] = panel.input_colour[i];
   }
   UpdateDarkness();
   current_.Resize(columns_, rows_ * parallel_);
   last_frame_.Resize(width(), height());
 }
 
-void PanelModel::OnControlChange(gpio_bits_t before, gpio_bits_t now,
+void PanelModel::OnControlChange(uint32_t before, uint32_t now,
                                  uint64_t time_ns) {
   Integrate(time_ns);
-  const gpio_bits_t changed = before ^ now;
+  const uint32_t changed = before ^ now;
   if ((changed & row_driver_.lines()) != 0) {
     row_driver_.Update(before, now);
     selected_rows_ = row_driver_.selected();
@@ -165,7 +130,7 @@ void PanelModel::Latch() {
 void PanelModel::WriteRegister(int reg) {
   for (int k = 0; k < parallel_; ++k) {
     for (int j = 0; j < kLinesPerChain; ++j) {
-      const gpio_bits_t line = chain_lines_[k][j];
+      const uint32_t line = chain_lines_[k][j];
       if (line == 0) continue;
       uint16_t bits = 0;
       for (int x = 0; x < 16 && x < columns_; ++x) {
@@ -236,10 +201,10 @@ void PanelModel::Integrate(uint64_t time_ns) {
       if (chain_dark_[k]) continue;
       uint64_t *light[2] = {&current_.light[upper * row_stride],
                             &current_.light[lower * row_stride]};
-      const gpio_bits_t *lines = chain_lines_[k];
-      const gpio_bits_t chain_bits = chain_bits_[k];
+      const uint32_t *lines = chain_lines_[k];
+      const uint32_t chain_bits = chain_bits_[k];
       for (int x = 0; x < columns_; ++x) {
-        const gpio_bits_t w = latch_[x];
+        const uint32_t w = latch_[x];
         if ((w & chain_bits) == 0) continue;
         // Without branches: picture data is as good as random to a predictor.
         for (int j = 0; j < kLinesPerChain; ++j) {

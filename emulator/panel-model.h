@@ -9,9 +9,9 @@
 // latch when the strobe stays high over 10, 11 or 12 clocks (registers 11,
 // 12, 13); such a panel stays dark until every chip got its registers.
 //
-// Use: build a PanelConfig (PanelConfigFromOptions for what a program
-// configured), construct the model, feed it line levels (PanelOnBoard does
-// that from the emulated board), read frames.
+// Use: describe the panels (panel-config.h does that from the names a
+// program's options use), construct the model, feed it line levels
+// (PanelOnBoard does that from the emulated board), read frames.
 //
 // Not thread-safe: one thread feeds it. Frames reach other threads through
 // the frame listener, which runs on the feeding thread.
@@ -24,9 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "gpio-bits.h"
-#include "hardware-mapping.h"
-#include "led-matrix.h"
 #include "panel-face.h"
 #include "panel-image.h"
 #include "row-driver-model.h"
@@ -34,51 +31,63 @@
 namespace rgb_matrix {
 namespace emulator {
 
-// What is plugged into the connector. Field names follow RGBMatrix::Options.
-struct PanelConfig {
+// The column driver chips: plain shift registers, or ones that need their
+// configuration registers before they light up.
+enum class ColumnDriver { kPlain, kFM6126A, kFM6127 };
+
+struct PanelGeometry {
   int rows = 32;          // Rows of one panel, 4..64, even.
   int cols = 32;          // Columns of one panel.
   int chain_length = 1;   // Panels per chain.
   int parallel = 1;       // Chains, 1..6.
-  // Wiring by name as in the pin-mapping table; null or "" is "regular".
-  const char *hardware_mapping = "regular";
-  // A wiring of one's own; when set it is used instead of the name.
-  const internal::HardwareMapping *wiring = nullptr;
-  int row_address_type = 0;       // 0..4 as the option.
-  const char *panel_type = "";    // "", "FM6126A" (any "fm6126..."), "FM6127".
-  const char *led_rgb_sequence = "RGB";  // Which colour each input drives.
+};
+
+// What is plugged into the connector. Lines are masks of GPIO lines 0..31;
+// a mask of several lines is a signal wired to all of them, driven alike.
+struct PanelDescription : PanelGeometry {
+  static constexpr int kMaxChains = 6;
+  static constexpr int kLinesPerChain = 6;  // r1 g1 b1 r2 g2 b2
+
+  uint32_t output_enable = 0;  // Active low.
+  uint32_t clock = 0;
+  uint32_t strobe = 0;
+  RowAddressLines address;
+  // Per chain: the lines of r1 g1 b1 r2 g2 b2, 0 where not wired.
+  uint32_t colour_lines[kMaxChains][kLinesPerChain] = {};
+  int row_address_type = 0;  // 0..4, as RowDriverModel takes it.
+  ColumnDriver chip = ColumnDriver::kPlain;
+  // The colour (PanelImage::Colour) that the r, g and b inputs light.
+  int input_colour[3] = {PanelImage::kRed, PanelImage::kGreen,
+                         PanelImage::kBlue};
   bool inverse_colors = false;    // LEDs light while their line is low.
   // Configurable column drivers show nothing before they are configured.
   bool dark_until_configured = true;
-  // How the LEDs sit on the face: entry `multiplexing` of the multiplex
-  // mapper list, 1-based as the option (0: as wired). rows and cols stay
-  // the electrical ones; that entry must have recorded the panel size.
-  int multiplexing = 0;
+  // How the LEDs sit on the face of cols * chain_length x rows * parallel
+  // electrical LEDs.
+  PanelFace face;
 };
 
-// The panel a program configured. Pass the options with the geometry as the
-// multiplex mapper rewrote it: the model runs on the panel's electrical rows
-// and shows the face of the scheme the program chose.
-PanelConfig PanelConfigFromOptions(const RGBMatrix::Options &options);
+// Whether the model takes these rows, columns, chains and row address type.
+bool GeometryIsModelled(const PanelDescription &panel);
 
 class PanelModel {
  public:
-  // Aborts with a message for a configuration it cannot model (rows out of
-  // range, unknown wiring name, parallel beyond 6).
-  explicit PanelModel(const PanelConfig &config);
+  // Aborts with a message for panels it cannot model (rows out of range,
+  // parallel beyond kMaxChains).
+  explicit PanelModel(const PanelDescription &panel);
 
   // The picture's size: the panels' face.
-  int width() const { return face_.width(); }
-  int height() const { return face_.height(); }
-  gpio_bits_t output_enable() const { return output_enable_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint32_t output_enable() const { return output_enable_; }
 
   // The levels of lines 0..31 at the connector from emulated time time_ns
   // on. Until the first call all lines are low except output enable, which
   // the panel pulls up. REQUIRES: time_ns never decreases.
-  void OnLevels(gpio_bits_t levels, uint64_t time_ns) {
-    const gpio_bits_t changed = levels ^ levels_;
+  void OnLevels(uint32_t levels, uint64_t time_ns) {
+    const uint32_t changed = levels ^ levels_;
     if (changed == 0) return;
-    const gpio_bits_t before = levels_;
+    const uint32_t before = levels_;
     levels_ = levels;
     if ((changed & control_lines_) != 0) {
       OnControlChange(before, levels, time_ns);
@@ -89,7 +98,7 @@ class PanelModel {
       if (strobe_high_) ++strobe_clocks_;
     }
   }
-  gpio_bits_t levels() const { return levels_; }
+  uint32_t levels() const { return levels_; }
   // Bit r set: the address lines select row pair r.
   uint32_t selected_rows() const { return selected_rows_; }
 
@@ -118,7 +127,8 @@ class PanelModel {
   std::string ConfigRegister(int chain, int line, int reg) const;
 
  private:
-  static constexpr int kLinesPerChain = 6;
+  static constexpr int kLinesPerChain = PanelDescription::kLinesPerChain;
+  static constexpr int kMaxChains = PanelDescription::kMaxChains;
   static constexpr int kFirstRegister = 11;
   static constexpr int kRegisters = 3;
   struct ChipRegister {
@@ -126,14 +136,14 @@ class PanelModel {
     uint16_t bits = 0;  // Bit i: LED column i.
   };
 
-  static bool IsHigh(gpio_bits_t levels, gpio_bits_t line) {
+  static bool IsHigh(uint32_t levels, uint32_t line) {
     return line != 0 && (levels & line) == line;
   }
-  bool OutputEnabled(gpio_bits_t levels) const {
+  bool OutputEnabled(uint32_t levels) const {
     return (levels & output_enable_) == 0;
   }
 
-  void OnControlChange(gpio_bits_t before, gpio_bits_t now, uint64_t time_ns);
+  void OnControlChange(uint32_t before, uint32_t now, uint64_t time_ns);
   void OnStrobeFall();
   void Latch();
   void WriteRegister(int reg);
@@ -146,37 +156,38 @@ class PanelModel {
   void Integrate(uint64_t time_ns);
   void OnOutputEnabled();
   void CompleteFrame();
-  gpio_bits_t ShiftedAt(int column) const {
+  uint32_t ShiftedAt(int column) const {
     int i = head_ + column;
     return shift_[i >= columns_ ? i - columns_ : i];
   }
 
-  const internal::HardwareMapping h_;
   const int rows_;
   const int double_rows_;
   const int columns_;
   const int parallel_;
-  const gpio_bits_t clock_;
-  const gpio_bits_t strobe_;
-  const gpio_bits_t output_enable_;
-  const gpio_bits_t inverted_lines_;
+  const uint32_t clock_;
+  const uint32_t strobe_;
+  const uint32_t output_enable_;
+  const uint32_t inverted_lines_;
   // Registers the chips need before they light up (bit r - 11 for
   // register r); 0 for plain panels.
   int needed_registers_ = 0;
   bool dark_until_configured_;
   RowDriverModel row_driver_;
   const PanelFace face_;
-  gpio_bits_t control_lines_;
+  const int width_;
+  const int height_;
+  uint32_t control_lines_;
 
-  gpio_bits_t chain_lines_[internal::kMaxParallelChains][kLinesPerChain];
-  gpio_bits_t chain_bits_[internal::kMaxParallelChains];
+  uint32_t chain_lines_[kMaxChains][kLinesPerChain];
+  uint32_t chain_bits_[kMaxChains];
   int line_colour_[kLinesPerChain];  // Connector line -> colour.
-  bool chain_dark_[internal::kMaxParallelChains] = {};
+  bool chain_dark_[kMaxChains] = {};
 
-  gpio_bits_t levels_;  // Starts with the panel's pull-up on output enable.
-  std::vector<gpio_bits_t> shift_;  // Ring: head_ is the oldest column.
+  uint32_t levels_;  // Starts with the panel's pull-up on output enable.
+  std::vector<uint32_t> shift_;  // Ring: head_ is the oldest column.
   int head_ = 0;
-  std::vector<gpio_bits_t> latch_;  // By LED column, with inversion applied.
+  std::vector<uint32_t> latch_;  // By LED column, with inversion applied.
   bool strobe_high_ = false;
   int strobe_clocks_ = 0;
   std::vector<ChipRegister> registers_;  // [chain][line][register]

@@ -23,7 +23,7 @@ bool RoutedToPwm(int line, uint32_t function) {
 }  // namespace
 
 PanelOnBoard::PanelOnBoard(const PanelConfig &config)
-    : panel_(config),
+    : panel_(DescribePanel(config)),
       pull_ups_(panel_.output_enable()),
       output_latch_(EmulatedBoard::Levels()) {
   for (int line = 0; line < kLines; ++line) {

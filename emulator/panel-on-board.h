@@ -8,6 +8,7 @@
 
 #include "backend/emulated/emulated-board.h"
 #include "gpio-bits.h"
+#include "panel-config.h"
 #include "panel-model.h"
 
 namespace rgb_matrix {

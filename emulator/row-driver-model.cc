@@ -4,7 +4,7 @@ namespace rgb_matrix {
 namespace emulator {
 
 RowDriverModel::RowDriverModel(int row_address_type, int double_rows,
-                               const internal::HardwareMapping &h)
+                               const RowAddressLines &h)
     : type_(row_address_type),
       double_rows_(double_rows),
       all_rows_(double_rows >= 32 ? ~0u : (1u << double_rows) - 1),
@@ -36,7 +36,7 @@ RowDriverModel::RowDriverModel(int row_address_type, int double_rows,
   Update(0, 0);
 }
 
-void RowDriverModel::Update(gpio_bits_t before, gpio_bits_t now) {
+void RowDriverModel::Update(uint32_t before, uint32_t now) {
   switch (type_) {
     case 0: {
       const int row = (High(now, h_.a) ? 1 : 0) |
@@ -57,7 +57,7 @@ void RowDriverModel::Update(gpio_bits_t before, gpio_bits_t now) {
       selected_ = ~output_ & all_rows_;
       break;
     case 2: {
-      const gpio_bits_t select[4] = {h_.a, h_.b, h_.c, h_.d};
+      const uint32_t select[4] = {h_.a, h_.b, h_.c, h_.d};
       selected_ = 0;
       for (int r = 0; r < double_rows_; ++r) {
         if (!High(now, select[r % 4])) selected_ |= 1u << r;
@@ -79,7 +79,7 @@ void RowDriverModel::Update(gpio_bits_t before, gpio_bits_t now) {
   }
 }
 
-uint32_t RowDriverModel::SelectedSM5266(gpio_bits_t now) const {
+uint32_t RowDriverModel::SelectedSM5266(uint32_t now) const {
   if (High(now, h_.c)) return 0;  // Blanked while the register shifts.
   const int group = (double_rows_ > 8 && High(now, h_.d) ? 8 : 0) +
                     (double_rows_ > 16 && High(now, h_.e) ? 16 : 0);

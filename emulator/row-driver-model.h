@@ -5,11 +5,13 @@
 
 #include <stdint.h>
 
-#include "gpio-bits.h"
-#include "hardware-mapping.h"
-
 namespace rgb_matrix {
 namespace emulator {
+
+// The address lines A..E as masks of connector lines (0: not wired).
+struct RowAddressLines {
+  uint32_t a = 0, b = 0, c = 0, d = 0, e = 0;
+};
 
 class RowDriverModel {
  public:
@@ -19,31 +21,31 @@ class RowDriverModel {
   // 4 SM5266 (clock A, data B, blank C; D and E select groups of eight).
   // REQUIRES: 1 <= double_rows <= 32, 0 <= row_address_type <= 4.
   RowDriverModel(int row_address_type, int double_rows,
-                 const internal::HardwareMapping &h);
+                 const RowAddressLines &h);
 
   // The lines the driver listens to; other line changes need no Update().
-  gpio_bits_t lines() const { return lines_; }
+  uint32_t lines() const { return lines_; }
 
   // Follows a change of the line levels from `before` to `now`.
-  void Update(gpio_bits_t before, gpio_bits_t now);
+  void Update(uint32_t before, uint32_t now);
 
   // Bit r set: row pair r is driven (several for some faults and kinds).
   uint32_t selected() const { return selected_; }
 
  private:
-  static bool High(gpio_bits_t levels, gpio_bits_t line) {
+  static bool High(uint32_t levels, uint32_t line) {
     return line != 0 && (levels & line) == line;
   }
-  bool Rises(gpio_bits_t before, gpio_bits_t now, gpio_bits_t line) const {
+  bool Rises(uint32_t before, uint32_t now, uint32_t line) const {
     return !High(before, line) && High(now, line);
   }
-  uint32_t SelectedSM5266(gpio_bits_t now) const;
+  uint32_t SelectedSM5266(uint32_t now) const;
 
   const int type_;
   const int double_rows_;
   const uint32_t all_rows_;
-  const internal::HardwareMapping h_;
-  gpio_bits_t lines_;
+  const RowAddressLines h_;
+  uint32_t lines_;
   uint32_t shift_;   // Shift register stages, newest bit in bit 0.
   uint32_t output_;  // The stage behind it, for kind 1.
   uint32_t selected_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "panel-config.h"
+
 namespace rgb_matrix {
 namespace emulator {
 namespace {
@@ -68,7 +70,7 @@ PanelConfig SmallPanel() {
 }
 
 TEST(PanelModel, LightsLatchedColumnsOfTheSelectedRowPairForTheEnableTime) {
-  PanelModel panel(SmallPanel());
+  PanelModel panel(DescribePanel(SmallPanel()));
   Wire wire(&panel);
   wire.Shift({kR1, kG2, kB1 | kR2, 0});
   wire.Latch();
@@ -99,7 +101,7 @@ TEST(PanelModel, LightsLatchedColumnsOfTheSelectedRowPairForTheEnableTime) {
 }
 
 TEST(PanelModel, KeepsTheLastColumnsShiftedWithTheFirstOfThemInColumnZero) {
-  PanelModel panel(SmallPanel());
+  PanelModel panel(DescribePanel(SmallPanel()));
   Wire wire(&panel);
   wire.Shift({kR1, kR1, kG1, 0, 0, kB1});  // Two columns too many.
   wire.Latch();
@@ -112,7 +114,7 @@ TEST(PanelModel, KeepsTheLastColumnsShiftedWithTheFirstOfThemInColumnZero) {
 }
 
 TEST(PanelModel, ShowsTheOldLatchWhileTheNextPlaneIsShifted) {
-  PanelModel panel(SmallPanel());
+  PanelModel panel(DescribePanel(SmallPanel()));
   Wire wire(&panel);
   wire.Shift({kR1, 0, 0, 0});
   wire.Latch();
@@ -130,7 +132,7 @@ TEST(PanelModel, InputOrderAndInversionFollowThePanel) {
   PanelConfig config = SmallPanel();
   config.led_rgb_sequence = "RBG";  // The green input drives blue LEDs.
   config.inverse_colors = true;     // LEDs light while their line is low.
-  PanelModel panel(config);
+  PanelModel panel(DescribePanel(config));
   Wire wire(&panel);
   const gpio_bits_t all = kR1 | kG1 | kB1 | kR2 | kG2 | (1u << 10);
   wire.Shift({all & ~kG1, all, all, all});
@@ -147,7 +149,7 @@ TEST(PanelModel, InputOrderAndInversionFollowThePanel) {
 TEST(PanelModel, SecondChainUsesItsOwnLinesAndRows) {
   PanelConfig config = SmallPanel();
   config.parallel = 2;
-  PanelModel panel(config);
+  PanelModel panel(DescribePanel(config));
   Wire wire(&panel);
   wire.Shift({kChain1R1, 0, 0, 0});
   wire.Latch();
@@ -159,7 +161,7 @@ TEST(PanelModel, SecondChainUsesItsOwnLinesAndRows) {
 }
 
 TEST(PanelModel, FrameEndsWhereTheFirstRowPairIsLitAgain) {
-  PanelModel panel(SmallPanel());
+  PanelModel panel(DescribePanel(SmallPanel()));
   std::vector<uint64_t> red_at_row_1;
   panel.SetFrameListener([&](const PanelImage &frame) {
     red_at_row_1.push_back(frame.at(0, 1, PanelImage::kRed));
@@ -203,7 +205,7 @@ class ChipPanel : public ::testing::Test {
 };
 
 TEST_F(ChipPanel, StaysDarkUntilBothRegistersAreWritten) {
-  PanelModel panel(Config(true));
+  PanelModel panel(DescribePanel(Config(true)));
   Wire wire(&panel);
   EXPECT_FALSE(panel.configured());
   LightColumnZero(&wire);
@@ -229,7 +231,7 @@ TEST_F(ChipPanel, StaysDarkUntilBothRegistersAreWritten) {
 }
 
 TEST_F(ChipPanel, OtherStrobeCountsLatchAndWriteNoRegister) {
-  PanelModel panel(Config(true));
+  PanelModel panel(DescribePanel(Config(true)));
   Wire wire(&panel);
   wire.Shift(Pattern("0111111111111111"), 9);
   wire.EndRegister();
@@ -241,7 +243,7 @@ TEST_F(ChipPanel, OtherStrobeCountsLatchAndWriteNoRegister) {
 }
 
 TEST_F(ChipPanel, CanBeToldToLightUnconfigured) {
-  PanelModel panel(Config(false));
+  PanelModel panel(DescribePanel(Config(false)));
   Wire wire(&panel);
   LightColumnZero(&wire);
   panel.EndFrame(wire.now());
@@ -277,7 +279,7 @@ TEST(PanelConfigFromOptions, TakesThePanelTheProgramConfigured) {
   EXPECT_STREQ(config.hardware_mapping, "tarnwick_pinout");
   EXPECT_EQ(config.row_address_type, 3);
   EXPECT_STREQ(config.panel_type, "FM6126A");
-  PanelModel panel(config);
+  PanelModel panel(DescribePanel(config));
   EXPECT_EQ(panel.width(), 256);
   EXPECT_EQ(panel.height(), 64);
 }

@@ -119,17 +119,18 @@ int CountWiredChains(const HardwareMapping &h) {
 
 }  // namespace
 
+HardwareMapping *FindHardwareMapping(const char *name) {
+  for (HardwareMapping *h = matrix_hardware_mappings; h->name; ++h) {
+    if (strcasecmp(h->name, name) == 0) return h;
+  }
+  return nullptr;
+}
+
 const HardwareMapping *HardwareMappingNamed(const char *named_hardware) {
   if (named_hardware == nullptr || *named_hardware == '\0') {
     named_hardware = "regular";
   }
-  HardwareMapping *mapping = nullptr;
-  for (HardwareMapping *h = matrix_hardware_mappings; h->name; ++h) {
-    if (strcasecmp(h->name, named_hardware) == 0) {
-      mapping = h;
-      break;
-    }
-  }
+  HardwareMapping *mapping = FindHardwareMapping(named_hardware);
   if (mapping == nullptr) AbortUnknownMapping(named_hardware);
   if (mapping->max_parallel_chains == 0) {
     mapping->max_parallel_chains = CountWiredChains(*mapping);

@@ -53,6 +53,9 @@ ChainColorLines GetChainColorLines(const HardwareMapping &h, int chain);
 // that a selected row can remember its computed max_parallel_chains.
 extern HardwareMapping matrix_hardware_mappings[];
 
+// The built-in wiring of that name (case-insensitive); null if none.
+HardwareMapping *FindHardwareMapping(const char *name);
+
 // The built-in wiring of that name (case-insensitive; null or "" is
 // "regular"), its max_parallel_chains computed. Aborts with the list of
 // names for an unknown one.

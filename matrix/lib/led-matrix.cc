@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "backend/emulated/configured-panel-hook.h"
 #include "board-model.h"
-#include "configured-panel-hook.h"
 #include "drop-privileges.h"
 #include "fixed-assert.h"
 #include "framebuffer-internal.h"
