@@ -1,6 +1,7 @@
 // play-video on the emulated board, with short videos that Debian's ffmpeg
 // command makes for the test.
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +74,32 @@ TEST(PlayVideoTest, ShowsTheVideoCentredAtItsPaceThenEndsDark) {
   EXPECT_THAT(run.err(),
               MatchesRegex("(.*\n)*play-video: [0-9]+ frames shown, [0-9]+ "
                            "dropped, [0-9.]+ ms CPU per frame shown\n"));
+}
+
+TEST(PlayVideoTest, APanelTooSlowForTheVideoDropsFramesInsteadOfFallingBehind) {
+  TempDir dir;
+  const std::string video = MakeVideo(dir, "64x32");
+  ASSERT_FALSE(video.empty());
+  // Ten frames a second on the panel for a video of thirty.
+  const int64_t start = test_support::NowMs();
+  ProgramRun run(PlayVideo(),
+                 Args({"--led-limit-refresh=10", "--verbose", video}));
+  START_OR_SKIP(run);
+  ASSERT_TRUE(run.Wait(10000));
+  const int64_t took = test_support::NowMs() - start;
+  EXPECT_TRUE(run.exited(0)) << run.err();
+  EXPECT_LT(took, 2500) << "fell behind the video's one second";
+  int shown = -1, dropped = -1;
+  // The summary is the last line.
+  const size_t summary = run.err().rfind("play-video: ");
+  ASSERT_NE(summary, std::string::npos) << run.err();
+  ASSERT_EQ(sscanf(run.err().c_str() + summary,
+                   "play-video: %d frames shown, %d dropped", &shown, &dropped),
+            2)
+      << run.err();
+  EXPECT_EQ(shown + dropped, 30);
+  EXPECT_GE(dropped, 10);
+  EXPECT_THAT(run.err(), HasSubstr("play-video: dropped the frame at "));
 }
 
 TEST(PlayVideoTest, LoopsUntilASignalThenClearsThePanel) {
