@@ -34,7 +34,7 @@ bool IsRasterFormat(const char* magick) {
   return false;
 }
 
-constexpr unsigned long kLongestDelayTicks = 100 * 3600;  // An hour.
+constexpr unsigned long kLongestDelayTicks = 100ul * 3600;  // An hour.
 
 // GraphicsMagick holds 16 bits a channel.
 constexpr uint64_t kDecodedPixelBytes = 8;
