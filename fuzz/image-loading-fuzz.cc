@@ -1,12 +1,11 @@
 // Arbitrary bytes through show-image's loading path: decoding, the size
 // bounds and fitting to a display of any fit.
+#include <fuzzer/FuzzedDataProvider.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "image-loading.h"
 

@@ -67,7 +67,8 @@ bool ReadFileBytes(const char* path, size_t max_bytes,
   bytes->resize(info.st_size);
   size_t done = 0;
   while (done < bytes->size()) {
-    const ssize_t n = read(fd.get(), bytes->data() + done, bytes->size() - done);
+    const ssize_t n =
+        read(fd.get(), bytes->data() + done, bytes->size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = strerror(errno);

@@ -74,10 +74,10 @@ bool AppendFittedFrame(const _Image* image, const FitBox& box, int delay_ms,
                                       BoxFilter, 1.0, &exception));
   const Image* fitted = same_size ? part : scaled.get();
   std::vector<uint8_t> rgba(size_t{4} * frame.width * frame.height);
-  const bool ok = fitted != nullptr &&
-                  DispatchImage(fitted, 0, 0, frame.width, frame.height,
-                                "RGBA", CharPixel, rgba.data(),
-                                &exception) == MagickPass;
+  const bool ok =
+      fitted != nullptr &&
+      DispatchImage(fitted, 0, 0, frame.width, frame.height, "RGBA", CharPixel,
+                    rgba.data(), &exception) == MagickPass;
   if (!ok) {
     *error = exception.reason != nullptr ? exception.reason : "cannot scale";
   }

@@ -67,9 +67,8 @@ void ShowImages(RGBMatrix* matrix,
                 const ShowSettings& settings) {
   CanvasSource canvases(matrix, images);
   const int64_t start = MonotonicNs();
-  const int64_t end = settings.time_limit_ns >= 0
-                          ? start + settings.time_limit_ns
-                          : INT64_MAX;
+  const int64_t end =
+      settings.time_limit_ns >= 0 ? start + settings.time_limit_ns : INT64_MAX;
   // Due times add up from the start, so that delays never drift.
   int64_t due = start;
   FrameCanvas* on_panel = nullptr;
@@ -84,9 +83,9 @@ void ShowImages(RGBMatrix* matrix,
           canvases.Returned(matrix->SwapOnVSync(canvas));
           on_panel = canvas;
         }
-        const int delay_ms =
-            settings.frame_delay_ms >= 0 ? settings.frame_delay_ms
-                                         : frame.delay_ms;
+        const int delay_ms = settings.frame_delay_ms >= 0
+                                 ? settings.frame_delay_ms
+                                 : frame.delay_ms;
         const int64_t lasts =
             still ? settings.still_ns : int64_t{delay_ms} * 1000000;
         // A frame that came later than its own length (a host too slow for

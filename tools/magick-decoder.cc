@@ -23,10 +23,10 @@ MagickPassFail RefuseAccess(const ConfirmAccessMode, const char*,
 // other files.
 bool IsRasterFormat(const char* magick) {
   static const char* const kFormats[] = {
-      "PNG",  "JPEG", "GIF", "BMP", "TIFF", "PNM", "PPM", "PGM", "PBM",
-      "PAM",  "TGA",  "ICO", "PCX", "XPM", "XBM", "SGI", "SUN", "JNG",
-      "MNG",  "PSD",  "DPX", "CINEON", "FITS", "MIFF", "XCF", "DCM", "WBMP",
-      "JP2",  "JXL",  "PICT", "PALM", "VIFF", "OTB",
+      "PNG", "JPEG", "GIF",  "BMP",    "TIFF", "PNM",  "PPM", "PGM", "PBM",
+      "PAM", "TGA",  "ICO",  "PCX",    "XPM",  "XBM",  "SGI", "SUN", "JNG",
+      "MNG", "PSD",  "DPX",  "CINEON", "FITS", "MIFF", "XCF", "DCM", "WBMP",
+      "JP2", "JXL",  "PICT", "PALM",   "VIFF", "OTB",
   };
   for (const char* format : kFormats) {
     if (strcmp(format, magick) == 0) return true;
@@ -136,7 +136,8 @@ bool DecodeWithMagick(const uint8_t* data, size_t size, const FitBox& box,
   // and one to tell that there were more.
   const uint64_t most = FramesWithin(info, data, size, &exception, error);
   bool ok = most > 0;
-  info->subrange = static_cast<unsigned long>(std::min<uint64_t>(most + 1, 1u << 30));
+  info->subrange =
+      static_cast<unsigned long>(std::min<uint64_t>(most + 1, 1u << 30));
   ImageList images(ok ? BlobToImage(info, data, size, &exception) : nullptr);
   DestroyImageInfo(info);
   if (ok && (images.get() == nullptr || exception.severity >= ErrorException)) {
@@ -145,8 +146,8 @@ bool DecodeWithMagick(const uint8_t* data, size_t size, const FitBox& box,
   }
   if (ok && GetImageListLength(images.get()) > most) {
     ok = false;
-    *error = "animation of more than " + std::to_string(most) +
-             " frames of " + std::to_string(images.get()->columns) + " x " +
+    *error = "animation of more than " + std::to_string(most) + " frames of " +
+             std::to_string(images.get()->columns) + " x " +
              std::to_string(images.get()->rows) + " pixels";
   }
   if (ok && images.get()->next != nullptr) {

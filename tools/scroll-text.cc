@@ -22,19 +22,24 @@ namespace {
 const tools::ToolUsage kUsage = {
     "scroll-text", "--font=FILE [OPTION]... [TEXT...]",
     "Scrolls UTF-8 text across the display, right to left by default.\n"
-    "  -f, --font=FILE          BDF or PCF font; TrueType/OpenType with --size\n"
+    "  -f, --font=FILE          BDF or PCF font; TrueType/OpenType with "
+    "--size\n"
     "  -s, --size=PX            pixel height of a scalable font\n"
-    "      --speed=PX_PER_S     pixels a second (default 30, fractions allowed);\n"
-    "                           0 keeps the text still at --x, negative scrolls\n"
+    "      --speed=PX_PER_S     pixels a second (default 30, fractions "
+    "allowed);\n"
+    "                           0 keeps the text still at --x, negative "
+    "scrolls\n"
     "                           left to right\n"
-    "  -l, --loops=N            passes across the display; -1 forever (default)\n"
+    "  -l, --loops=N            passes across the display; -1 forever "
+    "(default)\n"
     "  -c, --color=R,G,B        text colour (default 255,255,255)\n"
     "  -b, --background=R,G,B   background colour (default black)\n"
     "  -o, --outline=R,G,B      a 1-pixel outline around every letter\n"
     "  -x, --x=X                left edge of still text (default 0)\n"
     "  -y, --y=Y                top of the line (default: centred)\n"
     "      --spacing=N          extra pixels between letters (default 0)\n"
-    "      --file=PATH          the text from PATH, read again when it changes\n"
+    "      --file=PATH          the text from PATH, read again when it "
+    "changes\n"
     "  -h, --help               this text, then the matrix flags\n"};
 
 struct Arguments {

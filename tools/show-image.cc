@@ -19,8 +19,7 @@ using rgb_matrix::RGBMatrix;
 namespace {
 
 const tools::ToolUsage kUsage = {
-    "show-image",
-    "[OPTION]... FILE...",
+    "show-image", "[OPTION]... FILE...",
     "Shows PNG, JPEG, GIF, WebP and other images, animations at their own\n"
     "frame delays, each file in turn.\n"
     "  -w, --wait=SECONDS        how long each still is shown (default 5)\n"

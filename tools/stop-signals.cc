@@ -39,7 +39,8 @@ bool SleepUntil(int64_t deadline_ns) {
     if (now >= deadline_ns) return true;
     const int64_t wake =
         deadline_ns - now > kLongestNap ? now + kLongestNap : deadline_ns;
-    struct timespec t = {time_t(wake / 1000000000LL), long(wake % 1000000000LL)};
+    struct timespec t = {time_t(wake / 1000000000LL),
+                         long(wake % 1000000000LL)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
   }
 }

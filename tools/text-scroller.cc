@@ -30,15 +30,14 @@ class Painter {
       : font_(font),
         outline_font_(outline_font),
         settings_(settings),
-        baseline_((settings.y == INT_MIN
-                       ? (display_height - font.height()) / 2
-                       : settings.y) +
+        baseline_((settings.y == INT_MIN ? (display_height - font.height()) / 2
+                                         : settings.y) +
                   font.baseline()) {}
 
   int Width(const std::string& text) const {
     MeasuringCanvas nothing;
-    return rgb_matrix::DrawText(&nothing, font_, 0, 0, settings_.color,
-                                nullptr, text.c_str(), settings_.spacing);
+    return rgb_matrix::DrawText(&nothing, font_, 0, 0, settings_.color, nullptr,
+                                text.c_str(), settings_.spacing);
   }
 
   void Paint(FrameCanvas* canvas, int x, const std::string& text) const {
@@ -79,8 +78,8 @@ void ScrollText(rgb_matrix::RGBMatrix* matrix, const Font& font,
   int text_width = painter.Width(text);
   int64_t next_check = MonotonicNs() + kRefreshCheckNs;
   bool changed = false;
-  for (int pass = 0; settings.loops < 0 || pass < settings.loops ||
-                     settings.speed == 0;
+  for (int pass = 0;
+       settings.loops < 0 || pass < settings.loops || settings.speed == 0;
        ++pass) {
     if (changed) {
       text = source->text();
@@ -100,7 +99,7 @@ void ScrollText(rgb_matrix::RGBMatrix* matrix, const Font& font,
       if (settings.speed == 0 && changed) break;
       const int64_t moved = int64_t(floor(speed * (now - start) / 1e9));
       if (settings.speed != 0 && moved > distance) break;
-      const int64_t x = settings.speed == 0 ? settings.x
+      const int64_t x = settings.speed == 0  ? settings.x
                         : settings.speed > 0 ? display_width - moved
                                              : moved - text_width;
       painter.Paint(canvas, int(x), text);

@@ -31,7 +31,7 @@ void ParseMatrixFlags(const ToolUsage& usage, int* argc, char*** argv,
 
 // Whole-text parsers; false for anything else.
 bool ParseInt(const char* text, int min, int max, int* value);
-bool ParseNumber(const char* text, double* value);  // Finite.
+bool ParseNumber(const char* text, double* value);            // Finite.
 bool ParseColor(const char* text, rgb_matrix::Color* color);  // "R,G,B"
 
 }  // namespace tools

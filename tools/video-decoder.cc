@@ -25,8 +25,8 @@ VideoDecoder* VideoDecoder::Open(const char* path, std::string* error) {
   const std::string url = std::string("file:") + path;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int code = avformat_open_input(&decoder->format_, url.c_str(), nullptr,
-                                 &options);
+  int code =
+      avformat_open_input(&decoder->format_, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (code >= 0) code = avformat_find_stream_info(decoder->format_, nullptr);
   const AVCodec* codec = nullptr;
@@ -35,7 +35,7 @@ VideoDecoder* VideoDecoder::Open(const char* path, std::string* error) {
                                &codec, 0);
   }
   if (code < 0) {
-    *error = code == AVERROR_STREAM_NOT_FOUND ? "no video stream"
+    *error = code == AVERROR_STREAM_NOT_FOUND    ? "no video stream"
              : code == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video"
                                                  : AvError(code);
     delete decoder;
@@ -125,8 +125,8 @@ bool VideoDecoder::Convert(const FitBox& box, Placement* place,
   *place = PlacePicture(width, frame_->height, box);
   const int w = place->x1 - place->x0, h = place->y1 - place->y0;
   scaler_ = sws_getCachedContext(
-      scaler_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-      w, h, AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr);
+      scaler_, frame_->width, frame_->height, AVPixelFormat(frame_->format), w,
+      h, AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr);
   if (scaler_ == nullptr) {
     *error = "cannot scale its frames";
     return false;
@@ -134,14 +134,13 @@ bool VideoDecoder::Convert(const FitBox& box, Placement* place,
   rgb->resize(size_t{3} * w * h);
   uint8_t* planes[4] = {rgb->data(), nullptr, nullptr, nullptr};
   int strides[4] = {3 * w, 0, 0, 0};
-  sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height,
-            planes, strides);
+  sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes,
+            strides);
   return true;
 }
 
 bool VideoDecoder::Rewind(std::string* error) {
-  const int code =
-      av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD);
+  const int code = av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD);
   if (code < 0) {
     *error = AvError(code);
     return false;

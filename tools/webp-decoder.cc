@@ -74,10 +74,11 @@ bool DecodeWebP(const uint8_t* data, size_t size, const FitBox& box,
       *error = "out of memory";
       return false;
     }
-    const int delay_ms = timestamp_ms > shown_until_ms ? timestamp_ms - shown_until_ms : 100;
+    const int delay_ms =
+        timestamp_ms > shown_until_ms ? timestamp_ms - shown_until_ms : 100;
     shown_until_ms = timestamp_ms;
-    const bool ok = AppendFittedFrame(image, box, animated ? delay_ms : 0,
-                                      frames, error);
+    const bool ok =
+        AppendFittedFrame(image, box, animated ? delay_ms : 0, frames, error);
     DestroyImage(image);
     if (!ok) return false;
   }

@@ -16,11 +16,11 @@
 
 namespace {
 using test_support::ProgramRun;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using tool_fixtures::AllDark;
 using tool_fixtures::OnlyRectangle;
 using tool_fixtures::TempDir;
-using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using Pixels = std::vector<uint32_t>;
 
 const std::vector<std::string> kPanel = {"--led-rows=32", "--led-cols=64"};
@@ -166,7 +166,10 @@ TEST(PlayVideoTest, HelpAndBadOptions) {
   };
   const Case cases[] = {
       {{"-h"}, 0, "usage: play-video [OPTION]... FILE", ""},
-      {{"--speed=2", "x.mp4"}, 2, "", "Try 'play-video --help' for more information.\n"},
+      {{"--speed=2", "x.mp4"},
+       2,
+       "",
+       "Try 'play-video --help' for more information.\n"},
       {{}, 2, "", "play-video: no video file given\n"},
       {{"a.mp4", "b.mp4"}, 2, "", "play-video: one video file only\n"},
   };

@@ -17,11 +17,11 @@
 namespace {
 using test_support::NowMs;
 using test_support::ProgramRun;
+using ::testing::HasSubstr;
 using tool_fixtures::AllDark;
 using tool_fixtures::Looks;
 using tool_fixtures::OnlyRectangle;
 using tool_fixtures::TempDir;
-using ::testing::HasSubstr;
 using Pixels = std::vector<uint32_t>;
 
 const char kBlockFont[] =
@@ -73,8 +73,7 @@ int BlockAt(const Pixels& p, int w, int top, bool r, bool g, bool b) {
     }
   }
   if (left < 0 || left > w - 4) return -1;
-  return OnlyRectangle(p, w, left, top, left + 4, top + 8, r, g, b) ? left
-                                                                     : -1;
+  return OnlyRectangle(p, w, left, top, left + 4, top + 8, r, g, b) ? left : -1;
 }
 
 TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
@@ -198,9 +197,8 @@ TEST(ScrollTextTest, AFileIsReadAgainWhenItChanges) {
   run.Signal(SIGTERM);
   ASSERT_TRUE(run.Wait(3000));
   EXPECT_TRUE(run.exited(0)) << run.err();
-  EXPECT_THAT(run.err(),
-              HasSubstr("scroll-text: " + ticker +
-                        ": not UTF-8 text; the old text stays\n"));
+  EXPECT_THAT(run.err(), HasSubstr("scroll-text: " + ticker +
+                                   ": not UTF-8 text; the old text stays\n"));
 }
 
 TEST(ScrollTextTest, BadInputGetsOneLineAndNeverLightsThePanel) {
@@ -226,7 +224,8 @@ TEST(ScrollTextTest, BadInputGetsOneLineAndNeverLightsThePanel) {
        "none.txt: No such file or directory\n"},
       {Args(font, {"--color=1,2", "X"}), 2,
        "scroll-text: invalid value '1,2' for --color\n"},
-      {Args(font, {"--speed=fast", "X"}), 2, "invalid value 'fast' for --speed"},
+      {Args(font, {"--speed=fast", "X"}), 2,
+       "invalid value 'fast' for --speed"},
       {Args(font, {"--file=" + latin1, "X"}), 2, "not both\n"},
       {{"--led-rows=32", "X"}, 2, "scroll-text: no font given (--font)\n"},
   };

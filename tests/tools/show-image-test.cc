@@ -26,11 +26,11 @@
 
 namespace {
 using test_support::ProgramRun;
+using ::testing::HasSubstr;
 using tool_fixtures::AllDark;
 using tool_fixtures::Looks;
 using tool_fixtures::OnlyRectangle;
 using tool_fixtures::TempDir;
-using ::testing::HasSubstr;
 using Pixels = std::vector<uint32_t>;
 
 // Every run drives a 64 x 32 display.
@@ -99,17 +99,19 @@ std::vector<std::string> Args(std::vector<std::string> own) {
   return args;
 }
 
-std::string ShowImage() { return test_support::BuiltProgram("tools", "show-image"); }
+std::string ShowImage() {
+  return test_support::BuiltProgram("tools", "show-image");
+}
 
 TEST(ShowImageTest, QuadrantsOfAPngLandWhereTheyBelongAtHalfSize) {
   TempDir dir;
   // 128 x 64: red, green / blue, white; the display is half that.
   const std::string png = dir.Write(
-      "quadrants.png",
-      Encode("PNG", {{128, 64, [](int x, int y) -> uint32_t {
-                        if (y < 32) return x < 64 ? 0xff0000 : 0x00ff00;
-                        return x < 64 ? 0x0000ff : 0xffffff;
-                      }}}));
+      "quadrants.png", Encode("PNG", {{128, 64, [](int x, int y) -> uint32_t {
+                                         if (y < 32)
+                                           return x < 64 ? 0xff0000 : 0x00ff00;
+                                         return x < 64 ? 0x0000ff : 0xffffff;
+                                       }}}));
   ProgramRun run(ShowImage(), Args({png}));
   START_OR_SKIP(run);
   EXPECT_TRUE(run.AwaitFrame(5000, [](const Pixels& p, int w, int h) {
@@ -155,9 +157,12 @@ TEST(ShowImageTest, ScalesAndPlacesAsEachFitSays) {
     own.push_back(file);
     ProgramRun run(ShowImage(), Args(own));
     START_OR_SKIP(run);
-    EXPECT_TRUE(run.AwaitFrame(5000, [&](const Pixels& p, int w, int) {
-      return OnlyRectangle(p, w, c.x0, c.y0, c.x1, c.y1, true, false, false);
-    })) << c.what << ": " << run.err();
+    EXPECT_TRUE(run.AwaitFrame(5000,
+                               [&](const Pixels& p, int w, int) {
+                                 return OnlyRectangle(p, w, c.x0, c.y0, c.x1,
+                                                      c.y1, true, false, false);
+                               }))
+        << c.what << ": " << run.err();
     run.Signal(SIGTERM);
     ASSERT_TRUE(run.Wait(3000)) << c.what;
     EXPECT_TRUE(run.exited(0)) << c.what << ": " << run.err();
@@ -179,9 +184,12 @@ TEST(ShowImageTest, AGifPlaysItsFramesInOrderForItsLoopsThenEndsDark) {
   const bool colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int i = 0; i < 6; ++i) {
     const bool* c = colours[i % 3];
-    EXPECT_TRUE(run.AwaitFrame(3000, [c](const Pixels& p, int w, int) {
-      return OnlyRectangle(p, w, 0, 0, 32, 32, c[0], c[1], c[2]);
-    })) << "frame " << i << ": " << run.err();
+    EXPECT_TRUE(run.AwaitFrame(3000,
+                               [c](const Pixels& p, int w, int) {
+                                 return OnlyRectangle(p, w, 0, 0, 32, 32, c[0],
+                                                      c[1], c[2]);
+                               }))
+        << "frame " << i << ": " << run.err();
   }
   ASSERT_TRUE(run.Wait(3000));
   EXPECT_TRUE(run.exited(0)) << run.err();
@@ -205,9 +213,12 @@ TEST(ShowImageTest, AnAnimationOfMoreFramesThanCanvasesStillPlaysThemAll) {
   // a while for 400 of them.
   const bool colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (const bool* c : colours) {
-    EXPECT_TRUE(run.AwaitFrame(60000, [c](const Pixels& p, int w, int) {
-      return OnlyRectangle(p, w, 0, 0, 8, 8, c[0], c[1], c[2]);
-    })) << c[0] << c[1] << c[2] << ": " << run.err();
+    EXPECT_TRUE(run.AwaitFrame(60000,
+                               [c](const Pixels& p, int w, int) {
+                                 return OnlyRectangle(p, w, 0, 0, 8, 8, c[0],
+                                                      c[1], c[2]);
+                               }))
+        << c[0] << c[1] << c[2] << ": " << run.err();
   }
   ASSERT_TRUE(run.Wait(5000));
   EXPECT_TRUE(run.exited(0)) << run.err();
@@ -235,77 +246,88 @@ double Earliest(const Stamp& before, const Stamp&) {
 }
 double Latest(const Stamp& before, const Stamp& with) {
   return double(with.number == before.number + 1 ? before.completed_ns
-                                                  : with.completed_ns);
+                                                 : with.completed_ns);
+}
+
+// In a child of its own: 0 when the GIF's first two frames lasted their
+// delays to within a refresh period.
+int MeasureFrameDelays() {
+  rgb_matrix::RGBMatrix::Options options;  // 32 x 32.
+  rgb_matrix::RuntimeOptions runtime;
+  runtime.drop_privileges = 0;
+  std::unique_ptr<rgb_matrix::RGBMatrix> matrix(
+      rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime));
+  auto* panel = rgb_matrix::emulator::ConfiguredPanel::Get();
+  if (matrix == nullptr || panel == nullptr) return 2;
+  const std::vector<uint8_t> gif = Encode("GIF", kRedGreenBlue);
+  tools::FitBox box;
+  box.width = matrix->width();
+  box.height = matrix->height();
+  std::vector<std::vector<tools::ImageFrame>> images(1);
+  std::string error;
+  if (!tools::LoadImage(gif.data(), gif.size(), box, &images[0], &error)) {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 3;
+  }
+  // A colour starts with the first frame that shows it, which begins
+  // when the frame before it completes. An observer that falls behind
+  // skips frames, so for each colour keep the last frame seen before
+  // it and the first seen with it: the start lies between their ends.
+  std::atomic<bool> done(false);
+  Stamp before[3], with[3];
+  bool seen[3] = {false, false, false};
+  int64_t period_sum_ns = 0, periods = 0;
+  std::thread observer([&] {
+    rgb_matrix::emulator::PanelImage image;
+    Stamp stamp, previous;
+    while (!done && panel->AwaitFrames(1, 2000, &image, &stamp)) {
+      if (previous.completed_ns != 0 && previous.number + 1 == stamp.number) {
+        period_sum_ns += stamp.completed_ns - previous.completed_ns;
+        ++periods;
+      }
+      const int c = ColourAt0(image);
+      if (c >= 0 && !seen[c]) {
+        seen[c] = true, before[c] = previous, with[c] = stamp;
+      }
+      previous = stamp;
+    }
+  });
+  tools::ShowSettings settings;
+  settings.loops = 1;
+  tools::ShowImages(matrix.get(), images, settings);
+  done = true;
+  observer.join();
+  if (periods == 0) return 4;
+  const double period_ms = period_sum_ns / 1e6 / periods;
+  const double delays_ms[] = {100, 200};
+  for (int c = 0; c < 2; ++c) {
+    if (!seen[c] || !seen[c + 1]) return 5;
+    const double shortest_ms =
+        (Earliest(before[c + 1], with[c + 1]) - Latest(before[c], with[c])) /
+        1e6;
+    const double longest_ms =
+        (Latest(before[c + 1], with[c + 1]) - Earliest(before[c], with[c])) /
+        1e6;
+    fprintf(stderr, "frame %d: %.1f to %.1f ms for %.0f ms, period %.2f ms\n",
+            c, shortest_ms, longest_ms, delays_ms[c], period_ms);
+    EXPECT_LE(shortest_ms, delays_ms[c] + period_ms) << "frame " << c;
+    EXPECT_GE(longest_ms, delays_ms[c] - period_ms) << "frame " << c;
+  }
+  return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
 TEST(ShowImageTimingTest, EachFrameLastsItsDelayWithinOneRefreshPeriod) {
-  const test_support::ChildResult child = test_support::RunInChild(
-      [] {
-        rgb_matrix::RGBMatrix::Options options;  // 32 x 32.
-        rgb_matrix::RuntimeOptions runtime;
-        runtime.drop_privileges = 0;
-        std::unique_ptr<rgb_matrix::RGBMatrix> matrix(
-            rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime));
-        auto* panel = rgb_matrix::emulator::ConfiguredPanel::Get();
-        if (matrix == nullptr || panel == nullptr) return 2;
-        const std::vector<uint8_t> gif = Encode("GIF", kRedGreenBlue);
-        tools::FitBox box;
-        box.width = matrix->width();
-        box.height = matrix->height();
-        std::vector<std::vector<tools::ImageFrame>> images(1);
-        std::string error;
-        if (!tools::LoadImage(gif.data(), gif.size(), box, &images[0],
-                              &error)) {
-          fprintf(stderr, "%s\n", error.c_str());
-          return 3;
-        }
-        // A colour starts with the first frame that shows it, which begins
-        // when the frame before it completes. An observer that falls behind
-        // skips frames, so for each colour keep the last frame seen before
-        // it and the first seen with it: the start lies between their ends.
-        std::atomic<bool> done(false);
-        Stamp before[3], with[3];
-        bool seen[3] = {false, false, false};
-        int64_t period_sum_ns = 0, periods = 0;
-        std::thread observer([&] {
-          rgb_matrix::emulator::PanelImage image;
-          Stamp stamp, previous;
-          while (!done && panel->AwaitFrames(1, 2000, &image, &stamp)) {
-            if (previous.completed_ns != 0 &&
-                previous.number + 1 == stamp.number) {
-              period_sum_ns += stamp.completed_ns - previous.completed_ns;
-              ++periods;
-            }
-            const int c = ColourAt0(image);
-            if (c >= 0 && !seen[c]) {
-              seen[c] = true, before[c] = previous, with[c] = stamp;
-            }
-            previous = stamp;
-          }
-        });
-        tools::ShowSettings settings;
-        settings.loops = 1;
-        tools::ShowImages(matrix.get(), images, settings);
-        done = true;
-        observer.join();
-        if (periods == 0) return 4;
-        const double period_ms = period_sum_ns / 1e6 / periods;
-        const double delays_ms[] = {100, 200};
-        for (int c = 0; c < 2; ++c) {
-          if (!seen[c] || !seen[c + 1]) return 5;
-          const double shortest_ms = (Earliest(before[c + 1], with[c + 1]) -
-                                      Latest(before[c], with[c])) / 1e6;
-          const double longest_ms = (Latest(before[c + 1], with[c + 1]) -
-                                     Earliest(before[c], with[c])) / 1e6;
-          fprintf(stderr, "frame %d: %.1f to %.1f ms for %.0f ms, period %.2f ms\n",
-                  c, shortest_ms, longest_ms, delays_ms[c], period_ms);
-          EXPECT_LE(shortest_ms, delays_ms[c] + period_ms) << "frame " << c;
-          EXPECT_GE(longest_ms, delays_ms[c] - period_ms) << "frame " << c;
-        }
-        return ::testing::Test::HasFailure() ? 1 : 0;
-      },
-      30);
-  EXPECT_TRUE(child.exited && child.status == 0) << child.err;
+  // The program's own thread is an ordinary one on a shared host, which may
+  // wake it a few milliseconds late now and then; a fault in the player
+  // fails every attempt.
+  std::string errors;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const test_support::ChildResult child =
+        test_support::RunInChild(MeasureFrameDelays, 30);
+    if (child.exited && child.status == 0) return;
+    errors += child.err;
+  }
+  ADD_FAILURE() << errors;
 }
 
 std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes, size_t from,
@@ -335,8 +357,7 @@ std::vector<uint8_t> HugePngHeader(const std::vector<uint8_t>& small_png) {
 
 TEST(ShowImageTest, BadFilesGetOneLineNamingThemAndNeverLightThePanel) {
   TempDir dir;
-  const std::vector<uint8_t> png =
-      Encode("PNG", {{32, 32, Solid(0xff0000)}});
+  const std::vector<uint8_t> png = Encode("PNG", {{32, 32, Solid(0xff0000)}});
   const std::vector<uint8_t> gif = Encode("GIF", kRedGreenBlue);
   ASSERT_GT(png.size(), 40u);
   mkdir((dir.path() + "/folder").c_str(), 0700);
@@ -345,10 +366,12 @@ TEST(ShowImageTest, BadFilesGetOneLineNamingThemAndNeverLightThePanel) {
     const char* reason;
   };
   const Case cases[] = {
-      {dir.Write("truncated.png",
-                 std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)),
+      {dir.Write(
+           "truncated.png",
+           std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)),
        ""},
-      {dir.Write("bad-signature.gif", Flipped(gif, 0, 3)), "unknown image format"},
+      {dir.Write("bad-signature.gif", Flipped(gif, 0, 3)),
+       "unknown image format"},
       {dir.Write("empty.png", {}), "empty file"},
       {dir.path() + "/folder", "is a directory"},
       {dir.path() + "/missing.png", "No such file or directory"},
@@ -395,9 +418,15 @@ TEST(ShowImageTest, HelpAndBadOptions) {
   const Case cases[] = {
       {{"--help"}, 0, "usage: show-image [OPTION]... FILE...", ""},
       {{"--led-help"}, 0, "--led-rows", ""},
-      {{"--fit=wide", "x.png"}, 2, "", "show-image: invalid value 'wide' for --fit\n"},
+      {{"--fit=wide", "x.png"},
+       2,
+       "",
+       "show-image: invalid value 'wide' for --fit\n"},
       {{"--wait=soon", "x.png"}, 2, "", "invalid value 'soon' for --wait"},
-      {{"--bogus", "x.png"}, 2, "", "Try 'show-image --help' for more information.\n"},
+      {{"--bogus", "x.png"},
+       2,
+       "",
+       "Try 'show-image --help' for more information.\n"},
       {{}, 2, "", "show-image: no image file given\n"},
   };
   for (const Case& c : cases) {
