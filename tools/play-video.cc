@@ -75,11 +75,14 @@ int main(int argc, char* argv[]) {
   matrix->Clear();
   delete matrix;
   if (verbose) {
+    // Per frame shown: what dropped frames cost counts against the rest.
+    const double per_frame_ms = stats.shown > 0 ? 1e-6 / stats.shown : 0.0;
     fprintf(stderr,
             "play-video: %d frames shown, %d dropped, %.3f ms CPU per frame "
-            "shown\n",
-            stats.shown, stats.dropped,
-            stats.shown > 0 ? stats.cpu_ns / 1e6 / stats.shown : 0.0);
+            "shown (decoding %.3f, scaling %.3f, SetImage %.3f)\n",
+            stats.shown, stats.dropped, stats.cpu_ns * per_frame_ms,
+            stats.decode_ns * per_frame_ms, stats.scale_ns * per_frame_ms,
+            stats.set_image_ns * per_frame_ms);
   }
   return stats.failed ? 1 : 0;
 }

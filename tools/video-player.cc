@@ -36,7 +36,9 @@ PlayStats PlayVideo(rgb_matrix::RGBMatrix* matrix, VideoDecoder* decoder,
   bool shown_this_pass = false;
   while (!StopRequested()) {
     double seconds;
+    const int64_t decoding = ThreadCpuNs();
     const VideoDecoder::Result result = decoder->Next(&seconds, &error);
+    stats.decode_ns += ThreadCpuNs() - decoding;
     if (result == VideoDecoder::kEnd) {
       if (!loop || !shown_this_pass) break;
       if (!decoder->Rewind(&error)) {
@@ -65,13 +67,17 @@ PlayStats PlayVideo(rgb_matrix::RGBMatrix* matrix, VideoDecoder* decoder,
       continue;
     }
     Placement place;
+    const int64_t scaling = ThreadCpuNs();
     if (!decoder->Convert(box, &place, &rgb, &error)) {
       stats.failed = true;
       break;
     }
+    const int64_t setting = ThreadCpuNs();
     const int w = place.x1 - place.x0;
     back->SetImage(place.x0, place.y0, rgb.data(), w, place.y1 - place.y0,
                    size_t{3} * w);
+    stats.scale_ns += setting - scaling;
+    stats.set_image_ns += ThreadCpuNs() - setting;
     if (!SleepUntil(due)) break;
     back = matrix->SwapOnVSync(back);
     ++stats.shown;

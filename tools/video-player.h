@@ -15,7 +15,11 @@ namespace tools {
 struct PlayStats {
   int shown = 0;
   int dropped = 0;
-  int64_t cpu_ns = 0;  // This thread's: decoding, scaling, SetImage.
+  // This thread's CPU time in all, and in its three parts.
+  int64_t cpu_ns = 0;
+  int64_t decode_ns = 0;  // Reading and decoding, dropped frames too.
+  int64_t scale_ns = 0;   // To the display's size, in RGB.
+  int64_t set_image_ns = 0;
   bool failed = false;
 };
 

@@ -73,7 +73,9 @@ TEST(PlayVideoTest, ShowsTheVideoCentredAtItsPaceThenEndsDark) {
   EXPECT_LT(took, 4000);
   EXPECT_THAT(run.err(),
               MatchesRegex("(.*\n)*play-video: [0-9]+ frames shown, [0-9]+ "
-                           "dropped, [0-9.]+ ms CPU per frame shown\n"));
+                           "dropped, [0-9.]+ ms CPU per frame shown "
+                           "\\(decoding [0-9.]+, scaling [0-9.]+, SetImage "
+                           "[0-9.]+\\)\n"));
 }
 
 TEST(PlayVideoTest, APanelTooSlowForTheVideoDropsFramesInsteadOfFallingBehind) {
