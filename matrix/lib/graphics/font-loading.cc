@@ -50,8 +50,7 @@ FaceHandle OpenFace(FT_Library library, const char *path) {
 // Renders every glyph a codepoint below `end` maps to, and glyph 0, where
 // FreeType puts the default character (BDF's DEFAULT_CHAR, PCF's default,
 // .notdef).
-std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_Int32 load_flags,
-                                       FT_ULong end) {
+std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_ULong end) {
   const FT_Size_Metrics &metrics = face->size->metrics;
   const int ascender = static_cast<int>(metrics.ascender >> 6);
   const int descender = static_cast<int>(metrics.descender >> 6);
@@ -61,7 +60,7 @@ std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_Int32 load_flags,
     const auto known = rendered.find(glyph_index);
     if (known != rendered.end()) return known->second;
     Glyph glyph;
-    const int index = RenderGlyph(face, glyph_index, load_flags, &glyph)
+    const int index = RenderGlyph(face, glyph_index, &glyph)
                           ? glyphs->Add(std::move(glyph))
                           : -1;
     rendered[glyph_index] = index;
@@ -107,16 +106,14 @@ std::unique_ptr<GlyphSet> LoadGlyphs(const char *path, int pixel_height) {
             path, static_cast<unsigned>(error));
     return nullptr;
   }
-  const FT_Int32 load_flags = FT_LOAD_RENDER | (scalable ? FT_LOAD_TARGET_NORMAL : 0);
   std::unique_ptr<GlyphSet> glyphs =
-      RenderGlyphs(face.get(), load_flags, scalable ? 0x80 : ~FT_ULong{0});
+      RenderGlyphs(face.get(), scalable ? 0x80 : ~FT_ULong{0});
   if (glyphs->height() <= 0 || !glyphs->default_glyph()) {
     fprintf(stderr, "LoadFont: %s has no glyphs to draw\n", path);
     return nullptr;
   }
   if (scalable) {
-    glyphs->SetSource(std::make_shared<GlyphSource>(std::move(library), std::move(face),
-                                                    load_flags));
+    glyphs->SetSource(std::make_shared<GlyphSource>(std::move(library), std::move(face)));
   }
   return glyphs;
 }

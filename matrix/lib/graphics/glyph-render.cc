@@ -4,9 +4,8 @@
 
 namespace rgb_matrix {
 
-bool RenderGlyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags,
-                 Glyph *glyph) {
-  if (FT_Load_Glyph(face, glyph_index, load_flags) != 0) return false;
+bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph *glyph) {
+  if (FT_Load_Glyph(face, glyph_index, FT_LOAD_RENDER) != 0) return false;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap &bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO &&

@@ -22,8 +22,7 @@ using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 
 // False when FreeType cannot load the glyph, or renders it in a pixel mode
 // no font of ours should produce (colour, LCD).
-bool RenderGlyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags,
-                 Glyph *glyph);
+bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph *glyph);
 
 }  // namespace rgb_matrix
 

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <mutex>
+#include <utility>
 
 #include "graphics/glyph-render.h"
 
@@ -12,24 +13,21 @@ namespace rgb_matrix {
 
 class GlyphSource {
  public:
-  GlyphSource(LibraryHandle library, FaceHandle face, FT_Int32 load_flags)
-      : library_(std::move(library)), face_(std::move(face)),
-        load_flags_(load_flags) {}
+  GlyphSource(LibraryHandle library, FaceHandle face)
+      : library_(std::move(library)), face_(std::move(face)) {}
 
   // False when the face has no glyph for the codepoint, or it does not
   // render. Any thread; one at a time inside the face.
   bool Render(uint32_t codepoint, Glyph *glyph) {
     std::lock_guard<std::mutex> lock(mutex_);
     const FT_UInt glyph_index = FT_Get_Char_Index(face_.get(), codepoint);
-    return glyph_index != 0 &&
-           RenderGlyph(face_.get(), glyph_index, load_flags_, glyph);
+    return glyph_index != 0 && RenderGlyph(face_.get(), glyph_index, glyph);
   }
 
  private:
   std::mutex mutex_;
   LibraryHandle library_;
   FaceHandle face_;
-  const FT_Int32 load_flags_;
 };
 
 }  // namespace rgb_matrix
