@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -334,6 +335,34 @@ TEST(ViewerRunTest, TwoRunsAtOnceKeepToTheirOwnFrames) {
   }
   for (const std::string& log : logs) unlink(log.c_str());
   rmdir(dir);
+}
+
+// A SIGTERM sent to the viewer alone, as a service manager or a script
+// would, ends the program it runs too, and the viewer reports its status.
+TEST(ViewerRunTest, ASignalToTheViewerEndsItsProgram) {
+  const std::string viewer = ViewerPath();
+  if (access(viewer.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "no viewer in this build (no libpng for the target)";
+  }
+  ProgramRunner run;
+  char* argv[] = {const_cast<char*>("setsid"),
+                  const_cast<char*>(viewer.c_str()),
+                  const_cast<char*>("--fps=50"),
+                  const_cast<char*>("--"),
+                  const_cast<char*>("sleep"),
+                  const_cast<char*>("60"),
+                  nullptr};
+  ASSERT_TRUE(run.Start(argv));
+  usleep(300000);  // Past the start, into the view.
+  struct timeval before, after;
+  gettimeofday(&before, nullptr);
+  run.Signal(SIGTERM);
+  while (run.Drain([](const char*, size_t) {}, [](const char*, size_t) {})) {
+    usleep(10000);
+  }
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM) << "the program's status: killed by it";
+  gettimeofday(&after, nullptr);
+  EXPECT_LT(after.tv_sec - before.tv_sec, 10);
 }
 
 TEST(MessageTailTest, KeepsTheLastLinesWithoutControlCharacters) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,10 @@ ssize_t ProgramRunner::ReadSome(int* fd, char* buffer, size_t size) {
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
   CloseFd(fd);
   return -1;
+}
+
+void ProgramRunner::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
 }
 
 int ProgramRunner::Wait() {

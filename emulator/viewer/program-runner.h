@@ -32,6 +32,9 @@ class ProgramRunner {
   // that ended it, as a shell reports it.
   int Wait();
 
+  // Sends `signal` to the program unless it has been waited for.
+  void Signal(int signal);
+
  private:
   template <typename Sink>
   bool DrainOne(int* fd, Sink sink) {

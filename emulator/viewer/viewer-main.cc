@@ -435,6 +435,9 @@ int RunProgram(const Flags& flags, const char* frame, bool own_frame) {
   if (program.Start(flags.program)) {
     Sources sources(&program, log_fd);
     Live(flags, frame, &sources);
+    // A signal meant for the viewer alone (not Ctrl-C at the terminal, which
+    // reaches the program too) must still end the program it started.
+    if (interrupted) program.Signal(SIGTERM);
     status = program.Wait();
   }
   if (log_fd >= 0) close(log_fd);
