@@ -83,7 +83,6 @@ void BM_DrawTextFloor(benchmark::State &state) {
     }
     benchmark::ClobberMemory();
   }
-  state.counters["lit_pixels"] = static_cast<double>(lit.points.size());
 }
 BENCHMARK(BM_DrawTextFloor);
 
