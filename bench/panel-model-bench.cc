@@ -1,6 +1,7 @@
-// How fast the panel model decodes: one 64 x 128, 11-plane frame's register
-// writes (slowdown 1, PWM pulser), recorded once on the emulated board and
-// replayed into a panel over and over.
+// How fast the panel model follows the lines: the header after each of one
+// 64 x 128, 11-plane frame's register writes (slowdown 1, PWM pulser),
+// recorded once on the emulated board and replayed into a panel over and
+// over.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -25,16 +26,22 @@ struct PwmLow {
   uint64_t start_ns, end_ns;
 };
 
+struct LinesAfterWrite {
+  HeaderLines lines;
+  uint64_t time_ns;
+};
+
 // Kept apart so that the replay streams little more than the writes.
 struct Recording {
-  std::vector<RegisterWriteEvent> writes;
+  std::vector<LinesAfterWrite> writes;
   std::vector<PwmLow> pwm_lows;
 };
 
 class Recorder : public BoardObserver {
  public:
-  void OnRegisterWrite(const RegisterWriteEvent &w) override {
-    recording.writes.push_back(w);
+  bool FollowsLines() const override { return true; }
+  void OnLines(const HeaderLines &lines, uint64_t time_ns) override {
+    recording.writes.push_back({lines, time_ns});
   }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override {
     recording.pwm_lows.push_back(
@@ -97,9 +104,7 @@ void BM_PanelModelDecode(benchmark::State &state) {
       for (; low != frame.pwm_lows.end() && low->before_write == i; ++low) {
         panel.OnPwmLow(low->lines, low->start_ns + offset, low->end_ns + offset);
       }
-      RegisterWriteEvent w = frame.writes[i];
-      w.time_ns += offset;
-      panel.OnRegisterWrite(w);
+      panel.OnLines(frame.writes[i].lines, frame.writes[i].time_ns + offset);
     }
   }
   benchmark::DoNotOptimize(panel.panel().last_frame().light.data());

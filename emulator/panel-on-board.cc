@@ -2,36 +2,15 @@
 
 #include <algorithm>
 
-#include "backend/bcm-registers.h"
-
 namespace rgb_matrix {
 namespace emulator {
 
 using internal::EmulatedBoard;
 
-namespace {
-
-constexpr int kLines = 32;
-constexpr int kLinesPerFunctionWord = 10;
-
-// The lines that carry PWM channel 1 in their alternate function.
-bool RoutedToPwm(int line, uint32_t function) {
-  return (line == 12 && function == internal::kGpioFunctionAlt0) ||
-         (line == 18 && function == internal::kGpioFunctionAlt5);
-}
-
-}  // namespace
-
 PanelOnBoard::PanelOnBoard(const PanelConfig &config)
     : panel_(DescribePanel(config)),
       pull_ups_(panel_.output_enable()),
-      output_latch_(EmulatedBoard::Levels()) {
-  for (int line = 0; line < kLines; ++line) {
-    const uint32_t function = EmulatedBoard::FunctionOf(line);
-    if (function == internal::kGpioFunctionOutput) outputs_ |= 1u << line;
-    if (RoutedToPwm(line, function)) pwm_lines_ |= 1u << line;
-  }
-  pwm_idle_high_ = (EmulatedBoard::Levels() & pwm_lines_) != 0;
+      lines_(EmulatedBoard::Lines()) {
   passed_ns_ = EmulatedBoard::NowNanos();
   panel_.OnLevels(Levels(), passed_ns_);
   panel_.EndFrame(passed_ns_);  // Nothing from before it was plugged in.
@@ -48,38 +27,12 @@ void PanelOnBoard::EndFrame() {
   });
 }
 
-void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent &write) {
-  RunPwmUntil(write.time_ns);
-  passed_ns_ = std::max(passed_ns_, write.time_ns);
-  if (write.block == internal::RegisterBlock::kPwm) {
-    if (write.offset != internal::kPWM_CTL) return;
-    pwm_idle_high_ = (write.value & internal::kPWM_CTL_POLA1) != 0;
-  } else if (write.block != internal::RegisterBlock::kGpio) {
-    return;
-  } else if (write.offset == internal::kGPSET0) {
-    output_latch_ |= write.value & outputs_;
-  } else if (write.offset == internal::kGPCLR0) {
-    output_latch_ &= ~(write.value & outputs_);
-  } else if (write.offset % 4 == 0 &&
-             write.offset / 4 * kLinesPerFunctionWord < kLines) {
-    SetFunctions(write.offset / 4, write.value);
-  } else {
-    return;
-  }
-  panel_.OnLevels(Levels(), write.time_ns);
-}
-
-void PanelOnBoard::SetFunctions(uint32_t word, uint32_t value) {
-  for (int i = 0; i < kLinesPerFunctionWord; ++i) {
-    const int line = word * kLinesPerFunctionWord + i;
-    if (line >= kLines) break;
-    const uint32_t function = (value >> (3 * i)) & 7;
-    const gpio_bits_t bit = 1u << line;
-    outputs_ = function == internal::kGpioFunctionOutput ? outputs_ | bit
-                                                         : outputs_ & ~bit;
-    pwm_lines_ = RoutedToPwm(line, function) ? pwm_lines_ | bit
-                                             : pwm_lines_ & ~bit;
-  }
+void PanelOnBoard::OnLines(const internal::HeaderLines &lines,
+                           uint64_t time_ns) {
+  RunPwmUntil(time_ns);
+  passed_ns_ = std::max(passed_ns_, time_ns);
+  lines_ = lines;
+  panel_.OnLevels(Levels(), time_ns);
 }
 
 void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,

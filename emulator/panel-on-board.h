@@ -1,6 +1,6 @@
-// Plugs a panel model into the emulated board's GPIO header: turns every
-// register write, and the PWM channel's output, into line levels over
-// emulated time.
+// Plugs a panel model into the emulated board's GPIO header: passes the
+// line levels the board tells after every register write, and the PWM
+// channel's low stretches, on to the panel at their emulated times.
 #ifndef RGBMATRIX_EMULATOR_PANEL_ON_BOARD_H
 #define RGBMATRIX_EMULATOR_PANEL_ON_BOARD_H
 
@@ -35,7 +35,8 @@ class PanelOnBoard : public internal::BoardObserver {
   // emulated time (a PWM pulse still running counts up to now).
   void EndFrame();
 
-  void OnRegisterWrite(const internal::RegisterWriteEvent &write) override;
+  bool FollowsLines() const override { return true; }
+  void OnLines(const internal::HeaderLines &lines, uint64_t time_ns) override;
   bool TakesQueuedWrites() const override { return true; }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
@@ -43,16 +44,14 @@ class PanelOnBoard : public internal::BoardObserver {
   PanelOnBoard(const PanelOnBoard &) = delete;
   PanelOnBoard &operator=(const PanelOnBoard &) = delete;
 
-  void SetFunctions(uint32_t word, uint32_t value);
   // Passes the PWM edges up to time_ns on to the panel.
   void RunPwmUntil(uint64_t time_ns) {
     if (stretch_count_ > 0) PassPwmEdgesUntil(time_ns);
   }
   void PassPwmEdgesUntil(uint64_t time_ns);
   gpio_bits_t Levels() const {
-    const gpio_bits_t pwm_high = pwm_idle_high_ ? pwm_lines_ & ~pwm_low_ : 0;
-    const gpio_bits_t undriven = ~(outputs_ | pwm_lines_);
-    return (output_latch_ & outputs_) | pwm_high | (pull_ups_ & undriven);
+    return lines_.levels | (lines_.pwm_high & ~pwm_low_) |
+           (pull_ups_ & ~lines_.driven);
   }
 
   struct LowStretch {
@@ -66,10 +65,7 @@ class PanelOnBoard : public internal::BoardObserver {
 
   PanelModel panel_;
   const gpio_bits_t pull_ups_;  // The panel keeps output enable inactive.
-  gpio_bits_t output_latch_;  // GPSET0/GPCLR0 as they left the outputs.
-  gpio_bits_t outputs_ = 0;   // Lines set to output.
-  gpio_bits_t pwm_lines_ = 0;  // Lines routed to PWM channel 1.
-  bool pwm_idle_high_ = false;  // Inverted polarity: high between pulses.
+  internal::HeaderLines lines_;  // As the board drives them, last told.
   gpio_bits_t pwm_low_ = 0;    // PWM lines held low right now.
   LowStretch stretches_[kMaxStretches];
   int stretch_count_ = 0;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -132,6 +133,74 @@ TEST_F(EmulatedBoardTest, ObserversSeeEveryWriteInOrderWithItsTime) {
   const uint64_t kTimes[] = {start + w, start + 2 * w, start + 3 * w, start + 4 * w + r};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(kTimes[i], trace.writes()[i].time_ns) << i;
   EXPECT_EQ(kGPCLR0, trace.writes()[3].offset);
+}
+
+// What a panel reads: the header after each write, whatever register made it.
+TEST_F(EmulatedBoardTest, ObserversThatFollowTheLinesSeeThemAfterEachWrite) {
+  class LinesRecorder : public BoardObserver {
+   public:
+    LinesRecorder() { EmulatedBoard::AddObserver(this); }
+    ~LinesRecorder() override { EmulatedBoard::RemoveObserver(this); }
+    bool FollowsLines() const override { return true; }
+    void OnLines(const HeaderLines &lines, uint64_t time_ns) override {
+      lines_.push_back(lines);
+      times_.push_back(time_ns);
+    }
+    std::vector<HeaderLines> lines_;
+    std::vector<uint64_t> times_;
+  };
+  volatile uint32_t *gpio = Block(RegisterBlock::kGpio);
+  volatile uint32_t *pwm = Block(RegisterBlock::kPwm);
+  test::TraceRecorder trace;  // Still gets the writes themselves.
+  LinesRecorder recorder;
+  RegisterWrite(At(gpio, kGPFSEL0), 1u << 3 | 1u << 27);        // lines 1, 9 outputs
+  RegisterWrite(At(gpio, kGPSET0), 0x20A);                       // 1, 3, 9
+  RegisterWrite(At(gpio, kGPFSEL0 + 4), kGpioFunctionAlt5 << 24);  // 18 to PWM
+  RegisterWrite(At(gpio, kGPCLR0), 0x2);
+  RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_POLA1 | kPWM_CTL_USEF1);
+  RegisterWrite(At(gpio, kGPFSEL0), 1u << 3);  // 9 back to input
+  constexpr gpio_bits_t kPwm = 1u << 18;
+  const struct {
+    gpio_bits_t levels, driven, pwm_high;
+  } kAfter[] = {
+      {0, 0x202, 0},         {0x202, 0x202, 0},       {0x202, 0x202 | kPwm, 0},
+      {0x200, 0x202 | kPwm, 0}, {0x200, 0x202 | kPwm, kPwm}, {0, 0x2 | kPwm, kPwm},
+  };
+  ASSERT_EQ(6u, trace.writes().size());
+  ASSERT_EQ(6u, recorder.lines_.size());
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(trace.writes()[i].time_ns, recorder.times_[i]);
+    const HeaderLines &lines = recorder.lines_[i];
+    EXPECT_EQ(kAfter[i].levels, lines.levels);
+    EXPECT_EQ(kAfter[i].driven, lines.driven);
+    EXPECT_EQ(kAfter[i].pwm_high, lines.pwm_high);
+  }
+  const HeaderLines now = EmulatedBoard::Lines();
+  EXPECT_EQ(0x2u | kPwm, now.driven);
+  EXPECT_EQ(kPwm, now.pwm_high);
+}
+
+// A write the board would only store silently hides a library fault.
+TEST_F(EmulatedBoardTest, WritesToRegistersTheBoardDoesNotModelAreFaults) {
+  const struct {
+    RegisterBlock block;
+    uint32_t offset;
+    const char *message;
+  } kCases[] = {
+      {RegisterBlock::kGpio, 0x20, "write to GPIO register offset 0x020"},   // GPSET1
+      {RegisterBlock::kGpio, 0x94, "write to GPIO register offset 0x094"},   // GPPUD
+      {RegisterBlock::kPwm, 0x14, "write to PWM register offset 0x014"},     // DAT1
+      {RegisterBlock::kClockManager, 0x70, "write to clock manager register offset 0x070"},
+      {RegisterBlock::kSystemTimer, 0x00, "write to system timer register offset 0x000"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.message);
+    volatile uint32_t *block = Block(c.block);
+    EXPECT_DEATH(RegisterWrite(At(block, c.offset), kCM_PASSWD | 1),
+                 std::string("^emulated board: ") + c.message +
+                     ", which the board does not model\n");
+  }
 }
 
 TEST_F(EmulatedBoardTest, DeviceNodesFollowTheAccessLevel) {

@@ -61,16 +61,21 @@ std::atomic<uint32_t> sDriven{0};
 std::atomic<uint32_t> sOutputLines{0};
 std::atomic<uint32_t> sInputLines{0};
 std::atomic<uint32_t> sPwmLines{0};  // routed to PWM channel 1
+// What observers that follow the lines are told; kept up to date by the
+// thread that applies writes, so that telling it costs nothing.
+HeaderLines sHeader = {};
 
 BoardObserver *sObservers[kMaxObservers];
+bool sFollowsLines[kMaxObservers];  // as sObservers
 std::atomic<int> sObserverCount{0};
 // Every observer takes queued writes (also true with none attached).
 std::atomic<bool> sWritesMayQueue{true};
 
-void UpdateWritesMayQueue() {
+void UpdateObserverKinds() {
   bool may_queue = true;
   for (int i = 0; i < sObserverCount.load(); ++i) {
     may_queue = may_queue && sObservers[i]->TakesQueuedWrites();
+    sFollowsLines[i] = sObservers[i]->FollowsLines();
   }
   sWritesMayQueue.store(may_queue, std::memory_order_release);
 }
@@ -157,6 +162,15 @@ void RestartPacing() {
   abort();
 }
 
+[[noreturn]] void UnmodelledWrite(RegisterBlock block, uint32_t offset) {
+  static const char *const kBlockNames[kRegisterBlockCount] = {
+      "GPIO", "system timer", "PWM", "clock manager"};
+  char what[96];
+  snprintf(what, sizeof(what), "write to %s register offset 0x%03x, which the board does not model",
+           kBlockNames[int(block)], unsigned(offset));
+  BoardFault(what);
+}
+
 // --- GPIO
 
 uint32_t LinesWithFunction(uint32_t function) {
@@ -170,15 +184,24 @@ uint32_t LinesWithFunction(uint32_t function) {
   return lines;
 }
 
+bool PwmOutputLow(uint64_t now);
+bool PwmInverted();
+
+HeaderLines CurrentHeaderLines() {
+  const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
+  const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
+  return {sLatch.load(std::memory_order_relaxed) & outputs, outputs | pwm,
+          PwmInverted() ? pwm : 0};
+}
+
 void UpdateLineFunctions() {
   sOutputLines.store(LinesWithFunction(kGpioFunctionOutput), std::memory_order_relaxed);
   sInputLines.store(LinesWithFunction(kGpioFunctionInput), std::memory_order_relaxed);
   const uint32_t pwm = (LinesWithFunction(kGpioFunctionAlt0) & (1u << 12)) |
                        (LinesWithFunction(kGpioFunctionAlt5) & (1u << 18));
   sPwmLines.store(pwm, std::memory_order_relaxed);
+  sHeader = CurrentHeaderLines();
 }
-
-bool PwmOutputLow(uint64_t now);
 
 gpio_bits_t CurrentLevels(uint64_t now) {
   const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
@@ -190,17 +213,19 @@ gpio_bits_t CurrentLevels(uint64_t now) {
   return levels;
 }
 
+void SetLatch(uint32_t latch, uint32_t outputs) {
+  sLatch.store(latch, std::memory_order_relaxed);
+  sHeader.levels = latch & outputs;
+}
+
 void GpioWrite(uint32_t offset, uint32_t value) {
+  const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
   switch (offset) {
     case kGPSET0:
-      sLatch.store(sLatch.load(std::memory_order_relaxed) |
-                       (value & sOutputLines.load(std::memory_order_relaxed)),
-                   std::memory_order_relaxed);
+      SetLatch(sLatch.load(std::memory_order_relaxed) | (value & outputs), outputs);
       return;
     case kGPCLR0:
-      sLatch.store(sLatch.load(std::memory_order_relaxed) &
-                       ~(value & sOutputLines.load(std::memory_order_relaxed)),
-                   std::memory_order_relaxed);
+      SetLatch(sLatch.load(std::memory_order_relaxed) & ~(value & outputs), outputs);
       return;
     case kGPLEV0:
       return;  // read-only
@@ -210,7 +235,7 @@ void GpioWrite(uint32_t offset, uint32_t value) {
     UpdateLineFunctions();
     return;
   }
-  sBlocks[int(RegisterBlock::kGpio)][offset / 4] = value;
+  UnmodelledWrite(RegisterBlock::kGpio, offset);
 }
 
 uint32_t GpioRead(uint32_t offset, uint64_t now) {
@@ -333,6 +358,7 @@ void PwmWrite(uint32_t offset, uint32_t value, uint64_t now) {
       const bool was_on = PwmOn();
       if (value & kPWM_CTL_CLRF1) sPwm.fifo_count = 0;
       sPwm.ctl.store(value & ~kPWM_CTL_CLRF1, std::memory_order_relaxed);
+      sHeader = CurrentHeaderLines();
       if (!(value & kPWM_CTL_USEF1) && (value & kPWM_CTL_PWEN1))
         BoardFault("PWM channel 1 without its FIFO is not modelled");
       if (!was_on && PwmOn()) PwmStart(now);
@@ -349,7 +375,7 @@ void PwmWrite(uint32_t offset, uint32_t value, uint64_t now) {
       }
       return;
   }
-  sBlocks[int(RegisterBlock::kPwm)][offset / 4] = value;
+  UnmodelledWrite(RegisterBlock::kPwm, offset);
 }
 
 uint32_t PwmRead(uint32_t offset, uint64_t now) {
@@ -369,14 +395,15 @@ uint32_t PwmRead(uint32_t offset, uint64_t now) {
 }
 
 void ClockWrite(uint32_t offset, uint32_t value) {
+  if (offset != kCM_PWMCTL && offset != kCM_PWMDIV) {
+    UnmodelledWrite(RegisterBlock::kClockManager, offset);
+  }
   if ((value & kCM_PASSWD_MASK) != kCM_PASSWD) return;  // the hardware ignores it
   if (offset == kCM_PWMCTL) {
     sPwm.cm_ctl = value & ~(kCM_PASSWD_MASK | kCM_KILL | kCM_BUSY);
     if (value & kCM_KILL) sPwm.cm_ctl &= ~kCM_ENAB;
-  } else if (offset == kCM_PWMDIV) {
-    sPwm.cm_div = value & ~kCM_PASSWD_MASK;
   } else {
-    sBlocks[int(RegisterBlock::kClockManager)][offset / 4] = value & ~kCM_PASSWD_MASK;
+    sPwm.cm_div = value & ~kCM_PASSWD_MASK;
   }
 }
 
@@ -416,6 +443,7 @@ void ResetRegisters() {
   sPwm.low_count.store(0);
   sPwm.cm_ctl = 0;
   sPwm.cm_div = 0;
+  sHeader = CurrentHeaderLines();
 }
 
 std::atomic<bool> sConfigured{false};
@@ -457,14 +485,18 @@ void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t n
     case RegisterBlock::kGpio: GpioWrite(offset, value); break;
     case RegisterBlock::kPwm: PwmWrite(offset, value, now); break;
     case RegisterBlock::kClockManager: ClockWrite(offset, value); break;
-    case RegisterBlock::kSystemTimer:
-      sBlocks[int(block)][offset / 4] = value;
-      break;
+    case RegisterBlock::kSystemTimer: UnmodelledWrite(block, offset);
   }
   const int count = sObserverCount.load(std::memory_order_acquire);
   if (count == 0) return;
   const RegisterWriteEvent event = {block, offset, value, now};
-  for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
+  for (int i = 0; i < count; ++i) {
+    if (sFollowsLines[i]) {
+      sObservers[i]->OnLines(sHeader, now);
+    } else {
+      sObservers[i]->OnRegisterWrite(event);
+    }
+  }
 }
 
 volatile uint32_t *BlockStorage(RegisterBlock block) {
@@ -520,7 +552,7 @@ void EmulatedBoard::AddObserver(BoardObserver *observer) {
   if (n == kMaxObservers) BoardFault("too many observers");
   sObservers[n] = observer;
   sObserverCount.store(n + 1, std::memory_order_release);
-  UpdateWritesMayQueue();
+  UpdateObserverKinds();
 }
 
 void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
@@ -530,7 +562,7 @@ void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
     if (sObservers[i] != observer) continue;
     for (int j = i + 1; j < n; ++j) sObservers[j - 1] = sObservers[j];
     sObserverCount.store(n - 1, std::memory_order_release);
-    UpdateWritesMayQueue();
+    UpdateObserverKinds();
     return;
   }
 }
@@ -539,6 +571,12 @@ gpio_bits_t EmulatedBoard::Levels() {
   emulated::EnsureConfigured();
   emulated::ApplyQueuedWrites();
   return CurrentLevels(sNowNs.load(std::memory_order_relaxed));
+}
+
+HeaderLines EmulatedBoard::Lines() {
+  emulated::EnsureConfigured();
+  emulated::ApplyQueuedWrites();
+  return CurrentHeaderLines();
 }
 
 bool EmulatedBoard::DriveInput(int line, bool high) {

@@ -64,6 +64,15 @@ struct BoardDescription {
 BoardDescription DescribePi(uint32_t revision);
 constexpr uint32_t kPi3ModelBRevision = 0xa02082;  // the default board
 
+// GPIO lines 0..31 as the board drives them, which is what a panel sees.
+struct HeaderLines {
+  gpio_bits_t levels;  // the outputs' levels (their latch)
+  gpio_bits_t driven;  // the lines the board drives: outputs and PWM's
+  // PWM's lines when its polarity is inverted: high except during the low
+  // stretches BoardObserver::OnPwmLow tells. Otherwise they stay low.
+  gpio_bits_t pwm_high;
+};
+
 struct RegisterWriteEvent {
   RegisterBlock block;
   uint32_t offset;  // byte offset in the block
@@ -83,8 +92,15 @@ struct RegisterWriteEvent {
 class BoardObserver {
  public:
   virtual ~BoardObserver() {}
-  virtual void OnRegisterWrite(const RegisterWriteEvent &write) = 0;
+  virtual void OnRegisterWrite(const RegisterWriteEvent &write) { (void)write; }
   virtual bool TakesQueuedWrites() const { return false; }
+  // An observer that follows the lines, as a panel on the header does,
+  // says so: after each write it is told the lines and the time instead of
+  // the write. Asked once, when it is attached.
+  virtual bool FollowsLines() const { return false; }
+  virtual void OnLines(const HeaderLines &lines, uint64_t time_ns) {
+    (void)lines; (void)time_ns;
+  }
   // The PWM channel, enabled, holds `lines` (those routed to it) low during
   // [start_ns, end_ns). Told once per low stretch, when the channel starts.
   virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {
@@ -113,6 +129,8 @@ class EmulatedBoard {
   // Levels of lines 0..31 as a logic analyser would see them: outputs their
   // latch, inputs what DriveInput() put there, a PWM-routed line its output.
   static gpio_bits_t Levels();
+  // The header as RegisterWriteEvent::lines gives it, now.
+  static HeaderLines Lines();
   // Drives input `line` from outside. Refused (false) for a line that the
   // board drives itself, i.e. one not set to input.
   static bool DriveInput(int line, bool high);
