@@ -1,6 +1,6 @@
 // What the emulated board adds to every register write the panel model
 // decodes: GPSET0 writes through the board with no observer and with one
-// that does nothing, next to bare volatile stores.
+// that does nothing (told at once, or queued), next to bare volatile stores.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
@@ -29,22 +29,30 @@ volatile uint32_t *BoardGpset() {
 
 class NullObserver : public BoardObserver {
  public:
+  explicit NullObserver(bool takes_queued) : takes_queued_(takes_queued) {}
   void OnRegisterWrite(const RegisterWriteEvent &write) override {
     benchmark::DoNotOptimize(write.value);
   }
+  bool TakesQueuedWrites() const override { return takes_queued_; }
+
+ private:
+  const bool takes_queued_;
 };
 
 void BM_BoardWrite(benchmark::State &state) {
   volatile uint32_t *gpset = BoardGpset();
-  NullObserver observer;
+  NullObserver observer(state.range(0) == 2);
   if (state.range(0)) EmulatedBoard::AddObserver(&observer);
   for (auto _ : state) {
     for (uint32_t i = 1; i <= kWritesPerIteration; ++i) RegisterWrite(gpset, i);
+    EmulatedBoard::ApplyQueuedWrites();
   }
   if (state.range(0)) EmulatedBoard::RemoveObserver(&observer);
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
-BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1);
+// 0: no observer; 1: one that wants each write at once; 2: one that takes
+// them queued, as the panel model does.
+BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1)->Arg(2);
 
 volatile uint32_t sFloorWord;
 

@@ -19,6 +19,7 @@ mkdir -p "$out"
 cat > "$out/pairs" <<'PAIRS'
 BM_BoardWrite/observer:0 BM_VolatileStore
 BM_BoardWrite/observer:1 BM_VolatileStore
+BM_BoardWrite/observer:2 BM_VolatileStore
 BM_FrameCanvasSetPixel BM_SetPixelFloor
 BM_RGBMatrixSetPixel BM_SetPixelFloor
 PAIRS
