@@ -28,9 +28,16 @@ run() {  # run PROGRAM NAME [more benchmark flags]
   local program=$1 name=$2
   shift 2
   echo "--- $name"
-  "$program" --benchmark_min_time="$min_time" --benchmark_repetitions=3 \
-    --benchmark_enable_random_interleaving=true \
-    --benchmark_out="$out/$name.csv" --benchmark_out_format=csv "$@"
+  local flags=(--benchmark_min_time="$min_time" --benchmark_repetitions=3
+               --benchmark_out="$out/$name.csv" --benchmark_out_format=csv "$@")
+  # Google Benchmark's CSV output needs the first run it writes to carry every
+  # counter of the program; interleaving may put another first, so such a
+  # program runs again in order, and one whose benchmarks differ in their
+  # counters runs without CSV (no ratios from it).
+  "$program" --benchmark_enable_random_interleaving=true "${flags[@]}" ||
+    { echo "--- $name again, not interleaved"; "$program" "${flags[@]}"; } ||
+    { echo "--- $name again, without CSV"; rm -f "$out/$name.csv"
+      "$program" --benchmark_min_time="$min_time" --benchmark_repetitions=3 "$@"; }
 }
 shopt -s nullglob
 programs=(build/host/bench/*-bench)
