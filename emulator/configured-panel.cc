@@ -92,7 +92,10 @@ void ConfiguredPanel::Publish(const PanelImage& frame) {
   writer_->Publish(words_.data());
 }
 
+// Each of these first applies the writes still queued on the board, which
+// may complete frames (under the board's lock, so before mutex_ is taken).
 bool ConfiguredPanel::LastFrame(PanelImage* image) {
+  internal::EmulatedBoard::ApplyQueuedWrites();
   MutexLock l(&mutex_);
   if (frames_ == 0) return false;
   *image = last_frame_;
@@ -100,6 +103,7 @@ bool ConfiguredPanel::LastFrame(PanelImage* image) {
 }
 
 uint64_t ConfiguredPanel::frames() {
+  internal::EmulatedBoard::ApplyQueuedWrites();
   MutexLock l(&mutex_);
   return frames_;
 }
@@ -107,6 +111,7 @@ uint64_t ConfiguredPanel::frames() {
 bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
                                   PanelImage* image, FrameStamp* stamp) {
   const uint64_t deadline = MonotonicNanos() + uint64_t(timeout_ms) * 1000000;
+  internal::EmulatedBoard::ApplyQueuedWrites();
   MutexLock l(&mutex_);
   const uint64_t target = frames_ + frames;
   while (frames_ < target) {
