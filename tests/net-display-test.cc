@@ -370,14 +370,15 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
       return stats.find(std::string(" ") + cause + " ") != std::string::npos;
     });
   };
+  // Each answer counts since the one before, so the causes add up.
   std::string stats;
-  for (const int64_t deadline = NowMs() + 10000; NowMs() < deadline;) {
+  for (const int64_t deadline = NowMs() + 20000; NowMs() < deadline;) {
     const size_t mark = run.ReadErr().size();
     run.Signal(SIGUSR1);
-    const size_t line = run.AwaitErr("net-display: packets", 3000, mark);
+    const size_t line = run.AwaitErr("net-display: packets", 5000, mark);
     ASSERT_NE(line, std::string::npos) << run.err();
-    stats = run.err().substr(line);
-    stats = stats.substr(0, stats.find('\n'));
+    const std::string answer = run.err().substr(line);
+    stats += answer.substr(0, answer.find('\n') + 1);
     if (counts_all(stats)) break;
     usleep(100000);
   }

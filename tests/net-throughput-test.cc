@@ -17,6 +17,19 @@
 #include "support/program-run.h"
 
 namespace {
+
+// GCC says so in a macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 using test_support::Bytes;
 using test_support::NowMs;
 using test_support::ProgramRun;
@@ -126,6 +139,7 @@ TEST(NetDisplayThroughputTest, FloodedAndAtSixtyFramesASecond) {
   if (getenv("MATRIX_TEST_EMULATOR") != nullptr) {
     GTEST_SKIP() << "real-time rates mean nothing under an instruction-set emulator";
   }
+  if (kSanitized) GTEST_SKIP() << "real-time rates mean nothing under a sanitizer";
   ProgramRun run(kNetDisplay,
                  {"--led-rows=64", "--led-cols=64", std::string("--listen=") + kAddress,
                   "--protocol=e131"});
