@@ -41,7 +41,7 @@ void DiscardQueuedWrites();
 void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t now);
 uint32_t WriteCostNs();
 // False while an observer wants each write at once, on the writing thread.
-bool WritesMayQueue();
+void SetWritesMayQueue(bool may_queue);
 
 // The block's storage; what a mapping of it hands out.
 volatile uint32_t *BlockStorage(RegisterBlock block);

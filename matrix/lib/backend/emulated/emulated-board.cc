@@ -68,16 +68,15 @@ HeaderLines sHeader = {};
 BoardObserver *sObservers[kMaxObservers];
 bool sFollowsLines[kMaxObservers];  // as sObservers
 std::atomic<int> sObserverCount{0};
-// Every observer takes queued writes (also true with none attached).
-std::atomic<bool> sWritesMayQueue{true};
-
+// Writes may queue while every observer takes them queued (or none is
+// attached).
 void UpdateObserverKinds() {
   bool may_queue = true;
   for (int i = 0; i < sObserverCount.load(); ++i) {
     may_queue = may_queue && sObservers[i]->TakesQueuedWrites();
     sFollowsLines[i] = sObservers[i]->FollowsLines();
   }
-  sWritesMayQueue.store(may_queue, std::memory_order_release);
+  emulated::SetWritesMayQueue(may_queue);
 }
 
 // PWM channel 1 and its clock.
@@ -478,7 +477,6 @@ uint64_t SpendWaiting(uint64_t nanos) {
 }
 
 uint32_t WriteCostNs() { return sCosts.write_ns; }
-bool WritesMayQueue() { return sWritesMayQueue.load(std::memory_order_acquire); }
 
 void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t now) {
   switch (block) {

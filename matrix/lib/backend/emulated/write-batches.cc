@@ -60,6 +60,7 @@ struct WriteQueue {
 };
 
 thread_local WriteQueue *tQueue = nullptr;
+std::atomic<bool> sWritesMayQueue{true};
 
 WriteQueue *OwnQueue() {
   if (tQueue == nullptr) {
@@ -103,7 +104,7 @@ void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value) {
   // may raise belongs to the write that caused it.
   const bool level_change = block == RegisterBlock::kGpio &&
                             (offset == kGPSET0 || offset == kGPCLR0);
-  if (!level_change || !WritesMayQueue()) {
+  if (!level_change || !sWritesMayQueue.load(std::memory_order_acquire)) {
     ApplyOwnQueuedWrites();
     std::lock_guard<std::mutex> lock(sApplyMutex);
     tApplying = true;
@@ -139,6 +140,10 @@ void WhileNoWriteApplies(const std::function<void()> &work) {
   tApplying = true;
   work();
   tApplying = false;
+}
+
+void SetWritesMayQueue(bool may_queue) {
+  sWritesMayQueue.store(may_queue, std::memory_order_release);
 }
 
 void DiscardQueuedWrites() {
