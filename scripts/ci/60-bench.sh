@@ -130,4 +130,4 @@ awk -F, '
       printf "%-40s core share %.2f..%.2f, emulated/real time at least %.2f\n",
              name, lo[name], hi[name], pace_of[name]
     }
-  }' "$out"/refresh-load-bench.csv
+  }' "$out"/refresh-load-bench.csv | sort
