@@ -356,6 +356,49 @@ void BM_SetImageFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_SetImageFloor)->Apply(SettingArgs);
 
+// With a pixel mapper (here: the frame mirrored left to right) SetImage goes
+// pixel by pixel; beside it, SetPixel over the same image.
+void MirrorMap(Frame *f) {
+  PixelDesignatorMap *mirror = new PixelDesignatorMap(
+      f->map->width(), f->map->height(), f->map->GetFillColorBits());
+  for (int y = 0; y < f->map->height(); ++y) {
+    for (int x = 0; x < f->map->width(); ++x) {
+      *mirror->get(x, y) = *f->map->get(f->map->width() - 1 - x, y);
+    }
+  }
+  delete f->map;
+  f->map = mirror;
+}
+
+void BM_SetImageMapped(benchmark::State &state) {
+  Frame f{Settings(state)};
+  MirrorMap(&f);
+  const std::vector<uint8_t> image = TestImage();
+  for (auto _ : state) {
+    f.frame->SetImage(0, 0, image.data(), kColumns, kRows, 3 * kColumns);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_SetImageMapped)->Apply(SettingArgs);
+
+void BM_SetImageMappedPerPixel(benchmark::State &state) {
+  Frame f{Settings(state)};
+  MirrorMap(&f);
+  const std::vector<uint8_t> image = TestImage();
+  for (auto _ : state) {
+    const uint8_t *p = image.data();
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x, p += 3) {
+        f.frame->SetPixel(x, y, p[0], p[1], p[2]);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_SetImageMappedPerPixel)->Apply(SettingArgs);
+
 }  // namespace
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -22,6 +22,7 @@ BM_BoardWrite/observer:1 BM_VolatileStore
 BM_BoardWrite/observer:2 BM_VolatileStore
 BM_FrameCanvasSetPixel BM_SetPixelFloor
 BM_RGBMatrixSetPixel BM_SetPixelFloor
+BM_SetImageMapped BM_SetImageMappedPerPixel
 PAIRS
 
 run() {  # run PROGRAM NAME [more benchmark flags]
