@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libpng-dev coreutils
   libgraphicsmagick1-dev libwebp-dev libavformat-dev libavcodec-dev libswscale-dev
-  libfreetype-dev xfonts-base fonts-dejavu-core)
+  libfreetype-dev xfonts-base fonts-dejavu-core libcivetweb-dev)
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   missing=()
   for p in "${packages[@]}"; do
