@@ -26,22 +26,16 @@ struct PwmLow {
   uint64_t start_ns, end_ns;
 };
 
-struct LinesAfterWrite {
-  HeaderLines lines;
-  uint64_t time_ns;
-};
-
 // Kept apart so that the replay streams little more than the writes.
 struct Recording {
-  std::vector<LinesAfterWrite> writes;
+  std::vector<RegisterWriteEvent> writes;
   std::vector<PwmLow> pwm_lows;
 };
 
 class Recorder : public BoardObserver {
  public:
-  bool FollowsLines() const override { return true; }
-  void OnLines(const HeaderLines &lines, uint64_t time_ns) override {
-    recording.writes.push_back({lines, time_ns});
+  void OnRegisterWrite(const RegisterWriteEvent &w) override {
+    recording.writes.push_back(w);
   }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override {
     recording.pwm_lows.push_back(
@@ -104,7 +98,9 @@ void BM_PanelModelDecode(benchmark::State &state) {
       for (; low != frame.pwm_lows.end() && low->before_write == i; ++low) {
         panel.OnPwmLow(low->lines, low->start_ns + offset, low->end_ns + offset);
       }
-      panel.OnLines(frame.writes[i].lines, frame.writes[i].time_ns + offset);
+      RegisterWriteEvent w = frame.writes[i];
+      w.time_ns += offset;
+      panel.OnRegisterWrite(w);
     }
   }
   benchmark::DoNotOptimize(panel.panel().last_frame().light.data());

@@ -9,8 +9,8 @@ using internal::EmulatedBoard;
 
 PanelOnBoard::PanelOnBoard(const PanelConfig &config)
     : panel_(DescribePanel(config)),
-      pull_ups_(panel_.output_enable()),
-      lines_(EmulatedBoard::Lines()) {
+      pull_ups_(panel_.output_enable()) {
+  SetLines(EmulatedBoard::Lines());
   passed_ns_ = EmulatedBoard::NowNanos();
   panel_.OnLevels(Levels(), passed_ns_);
   panel_.EndFrame(passed_ns_);  // Nothing from before it was plugged in.
@@ -27,12 +27,11 @@ void PanelOnBoard::EndFrame() {
   });
 }
 
-void PanelOnBoard::OnLines(const internal::HeaderLines &lines,
-                           uint64_t time_ns) {
-  RunPwmUntil(time_ns);
-  passed_ns_ = std::max(passed_ns_, time_ns);
-  lines_ = lines;
-  panel_.OnLevels(Levels(), time_ns);
+void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent &write) {
+  RunPwmUntil(write.time_ns);
+  passed_ns_ = std::max(passed_ns_, write.time_ns);
+  SetLines(write.lines);
+  panel_.OnLevels(Levels(), write.time_ns);
 }
 
 void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,

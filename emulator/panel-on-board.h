@@ -35,8 +35,7 @@ class PanelOnBoard : public internal::BoardObserver {
   // emulated time (a PWM pulse still running counts up to now).
   void EndFrame();
 
-  bool FollowsLines() const override { return true; }
-  void OnLines(const internal::HeaderLines &lines, uint64_t time_ns) override;
+  void OnRegisterWrite(const internal::RegisterWriteEvent &write) override;
   bool TakesQueuedWrites() const override { return true; }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
@@ -49,9 +48,10 @@ class PanelOnBoard : public internal::BoardObserver {
     if (stretch_count_ > 0) PassPwmEdgesUntil(time_ns);
   }
   void PassPwmEdgesUntil(uint64_t time_ns);
-  gpio_bits_t Levels() const {
-    return lines_.levels | (lines_.pwm_high & ~pwm_low_) |
-           (pull_ups_ & ~lines_.driven);
+  gpio_bits_t Levels() const { return steady_ | (pwm_high_ & ~pwm_low_); }
+  void SetLines(const internal::HeaderLines &lines) {
+    steady_ = lines.levels | (pull_ups_ & ~lines.driven);
+    pwm_high_ = lines.pwm_high;
   }
 
   struct LowStretch {
@@ -65,7 +65,10 @@ class PanelOnBoard : public internal::BoardObserver {
 
   PanelModel panel_;
   const gpio_bits_t pull_ups_;  // The panel keeps output enable inactive.
-  internal::HeaderLines lines_;  // As the board drives them, last told.
+  // The lines as the board last told them: all but PWM's lines, and those
+  // of PWM's lines that are high outside its low stretches.
+  gpio_bits_t steady_ = 0;
+  gpio_bits_t pwm_high_ = 0;
   gpio_bits_t pwm_low_ = 0;    // PWM lines held low right now.
   LowStretch stretches_[kMaxStretches];
   int stretch_count_ = 0;

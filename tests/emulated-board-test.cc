@@ -136,23 +136,10 @@ TEST_F(EmulatedBoardTest, ObserversSeeEveryWriteInOrderWithItsTime) {
 }
 
 // What a panel reads: the header after each write, whatever register made it.
-TEST_F(EmulatedBoardTest, ObserversThatFollowTheLinesSeeThemAfterEachWrite) {
-  class LinesRecorder : public BoardObserver {
-   public:
-    LinesRecorder() { EmulatedBoard::AddObserver(this); }
-    ~LinesRecorder() override { EmulatedBoard::RemoveObserver(this); }
-    bool FollowsLines() const override { return true; }
-    void OnLines(const HeaderLines &lines, uint64_t time_ns) override {
-      lines_.push_back(lines);
-      times_.push_back(time_ns);
-    }
-    std::vector<HeaderLines> lines_;
-    std::vector<uint64_t> times_;
-  };
+TEST_F(EmulatedBoardTest, ObserversSeeTheLinesAfterEachWrite) {
   volatile uint32_t *gpio = Block(RegisterBlock::kGpio);
   volatile uint32_t *pwm = Block(RegisterBlock::kPwm);
-  test::TraceRecorder trace;  // Still gets the writes themselves.
-  LinesRecorder recorder;
+  test::TraceRecorder trace;
   RegisterWrite(At(gpio, kGPFSEL0), 1u << 3 | 1u << 27);        // lines 1, 9 outputs
   RegisterWrite(At(gpio, kGPSET0), 0x20A);                       // 1, 3, 9
   RegisterWrite(At(gpio, kGPFSEL0 + 4), kGpioFunctionAlt5 << 24);  // 18 to PWM
@@ -167,11 +154,9 @@ TEST_F(EmulatedBoardTest, ObserversThatFollowTheLinesSeeThemAfterEachWrite) {
       {0x200, 0x202 | kPwm, 0}, {0x200, 0x202 | kPwm, kPwm}, {0, 0x2 | kPwm, kPwm},
   };
   ASSERT_EQ(6u, trace.writes().size());
-  ASSERT_EQ(6u, recorder.lines_.size());
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(trace.writes()[i].time_ns, recorder.times_[i]);
-    const HeaderLines &lines = recorder.lines_[i];
+    const HeaderLines &lines = trace.writes()[i].lines;
     EXPECT_EQ(kAfter[i].levels, lines.levels);
     EXPECT_EQ(kAfter[i].driven, lines.driven);
     EXPECT_EQ(kAfter[i].pwm_high, lines.pwm_high);

@@ -61,20 +61,15 @@ std::atomic<uint32_t> sDriven{0};
 std::atomic<uint32_t> sOutputLines{0};
 std::atomic<uint32_t> sInputLines{0};
 std::atomic<uint32_t> sPwmLines{0};  // routed to PWM channel 1
-// What observers that follow the lines are told; kept up to date by the
-// thread that applies writes, so that telling it costs nothing.
-HeaderLines sHeader = {};
 
 BoardObserver *sObservers[kMaxObservers];
-bool sFollowsLines[kMaxObservers];  // as sObservers
 std::atomic<int> sObserverCount{0};
 // Writes may queue while every observer takes them queued (or none is
 // attached).
-void UpdateObserverKinds() {
+void UpdateWritesMayQueue() {
   bool may_queue = true;
   for (int i = 0; i < sObserverCount.load(); ++i) {
     may_queue = may_queue && sObservers[i]->TakesQueuedWrites();
-    sFollowsLines[i] = sObservers[i]->FollowsLines();
   }
   emulated::SetWritesMayQueue(may_queue);
 }
@@ -199,7 +194,6 @@ void UpdateLineFunctions() {
   const uint32_t pwm = (LinesWithFunction(kGpioFunctionAlt0) & (1u << 12)) |
                        (LinesWithFunction(kGpioFunctionAlt5) & (1u << 18));
   sPwmLines.store(pwm, std::memory_order_relaxed);
-  sHeader = CurrentHeaderLines();
 }
 
 gpio_bits_t CurrentLevels(uint64_t now) {
@@ -212,19 +206,17 @@ gpio_bits_t CurrentLevels(uint64_t now) {
   return levels;
 }
 
-void SetLatch(uint32_t latch, uint32_t outputs) {
-  sLatch.store(latch, std::memory_order_relaxed);
-  sHeader.levels = latch & outputs;
-}
-
 void GpioWrite(uint32_t offset, uint32_t value) {
-  const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
   switch (offset) {
     case kGPSET0:
-      SetLatch(sLatch.load(std::memory_order_relaxed) | (value & outputs), outputs);
+      sLatch.store(sLatch.load(std::memory_order_relaxed) |
+                       (value & sOutputLines.load(std::memory_order_relaxed)),
+                   std::memory_order_relaxed);
       return;
     case kGPCLR0:
-      SetLatch(sLatch.load(std::memory_order_relaxed) & ~(value & outputs), outputs);
+      sLatch.store(sLatch.load(std::memory_order_relaxed) &
+                       ~(value & sOutputLines.load(std::memory_order_relaxed)),
+                   std::memory_order_relaxed);
       return;
     case kGPLEV0:
       return;  // read-only
@@ -357,7 +349,6 @@ void PwmWrite(uint32_t offset, uint32_t value, uint64_t now) {
       const bool was_on = PwmOn();
       if (value & kPWM_CTL_CLRF1) sPwm.fifo_count = 0;
       sPwm.ctl.store(value & ~kPWM_CTL_CLRF1, std::memory_order_relaxed);
-      sHeader = CurrentHeaderLines();
       if (!(value & kPWM_CTL_USEF1) && (value & kPWM_CTL_PWEN1))
         BoardFault("PWM channel 1 without its FIFO is not modelled");
       if (!was_on && PwmOn()) PwmStart(now);
@@ -442,7 +433,6 @@ void ResetRegisters() {
   sPwm.low_count.store(0);
   sPwm.cm_ctl = 0;
   sPwm.cm_div = 0;
-  sHeader = CurrentHeaderLines();
 }
 
 std::atomic<bool> sConfigured{false};
@@ -487,14 +477,13 @@ void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t n
   }
   const int count = sObserverCount.load(std::memory_order_acquire);
   if (count == 0) return;
-  const RegisterWriteEvent event = {block, offset, value, now};
-  for (int i = 0; i < count; ++i) {
-    if (sFollowsLines[i]) {
-      sObservers[i]->OnLines(sHeader, now);
-    } else {
-      sObservers[i]->OnRegisterWrite(event);
-    }
-  }
+  const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
+  const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
+  const RegisterWriteEvent event = {
+      block, offset, value, now,
+      {sLatch.load(std::memory_order_relaxed) & outputs, outputs | pwm,
+       PwmInverted() ? pwm : 0}};
+  for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
 }
 
 volatile uint32_t *BlockStorage(RegisterBlock block) {
@@ -550,7 +539,7 @@ void EmulatedBoard::AddObserver(BoardObserver *observer) {
   if (n == kMaxObservers) BoardFault("too many observers");
   sObservers[n] = observer;
   sObserverCount.store(n + 1, std::memory_order_release);
-  UpdateObserverKinds();
+  UpdateWritesMayQueue();
 }
 
 void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
@@ -560,7 +549,7 @@ void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
     if (sObservers[i] != observer) continue;
     for (int j = i + 1; j < n; ++j) sObservers[j - 1] = sObservers[j];
     sObserverCount.store(n - 1, std::memory_order_release);
-    UpdateObserverKinds();
+    UpdateWritesMayQueue();
     return;
   }
 }

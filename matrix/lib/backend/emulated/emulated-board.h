@@ -78,6 +78,7 @@ struct RegisterWriteEvent {
   uint32_t offset;  // byte offset in the block
   uint32_t value;
   uint64_t time_ns;  // emulated time at which the write took effect
+  HeaderLines lines;  // after the write
 };
 
 // Gets every register write of the library, in program order, with its time,
@@ -92,15 +93,10 @@ struct RegisterWriteEvent {
 class BoardObserver {
  public:
   virtual ~BoardObserver() {}
-  virtual void OnRegisterWrite(const RegisterWriteEvent &write) { (void)write; }
+  // A panel reads write.lines and write.time_ns only. Read the fields of
+  // lines one by one: copying them whole can cost a stalled load a write.
+  virtual void OnRegisterWrite(const RegisterWriteEvent &write) = 0;
   virtual bool TakesQueuedWrites() const { return false; }
-  // An observer that follows the lines, as a panel on the header does,
-  // says so: after each write it is told the lines and the time instead of
-  // the write. Asked once, when it is attached.
-  virtual bool FollowsLines() const { return false; }
-  virtual void OnLines(const HeaderLines &lines, uint64_t time_ns) {
-    (void)lines; (void)time_ns;
-  }
   // The PWM channel, enabled, holds `lines` (those routed to it) low during
   // [start_ns, end_ns). Told once per low stretch, when the channel starts.
   virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {
