@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
