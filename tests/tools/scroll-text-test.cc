@@ -3,6 +3,7 @@
 #include <math.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,9 @@ int BlockAt(const Pixels& p, int w, int top, bool r, bool g, bool b) {
 }
 
 TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
+  if (getenv("MATRIX_TEST_EMULATOR") != nullptr) {
+    GTEST_SKIP() << "real-time speeds mean nothing under an instruction-set emulator";
+  }
   struct Case {
     double speed;
     const char* refresh;  // A refresh rate slower than the panel's own.
