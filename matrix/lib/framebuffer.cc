@@ -103,7 +103,10 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
       shared_mapper_(mapper) {
   CONSTRUCTOR_ASSERT(hardware_mapping_ != NULL);
   CONSTRUCTOR_ASSERT(shared_mapper_ != NULL);
+  // The text as written is the message.
+  // clang-format off
   CONSTRUCTOR_ASSERT(rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0);
+  // clang-format on
   if (hardware_mapping_->max_parallel_chains < parallel) {
     const int max_chains = hardware_mapping_->max_parallel_chains;
     fprintf(stderr,

@@ -70,9 +70,12 @@ class HardwarePinPulser : public PinPulser {
 
   HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos)
       : triggered_(false), reported_stuck_(false) {
+// The text as written is the message.
+// clang-format off
 #define CONSTRUCTOR_ASSERT(expr)   \
   FIXED_ASSERT_TEXT(expr, #expr, "gpio", __LINE__, \
       "rgb_matrix::{anonymous}::HardwarePinPulser::HardwarePinPulser(gpio_bits_t, const std::vector<int>&)")
+// clang-format on
     CONSTRUCTOR_ASSERT(CanHandle(pins));
     CONSTRUCTOR_ASSERT(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
 #undef CONSTRUCTOR_ASSERT
@@ -162,8 +165,11 @@ class HardwarePinPulser : public PinPulser {
   }
 
   void InitPWMDivider(uint32_t divider) {
+    // The text as written is the message.
+    // clang-format off
     FIXED_ASSERT(divider < (1<<12), "gpio", __LINE__,
                  "void rgb_matrix::{anonymous}::HardwarePinPulser::InitPWMDivider(uint32_t)");
+    // clang-format on
     using internal::kCM_PASSWD;
     RegisterWrite(PwmRegister(internal::kPWM_CTL), kPwmOff);
     // No waits between these: the clock manager takes them as they come.

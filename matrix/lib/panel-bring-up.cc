@@ -12,9 +12,12 @@
 
 // The bring-up belongs to the framebuffer, and its assertions say so,
 // whatever this file is called.
+// The text as written is the message.
+// clang-format off
 #define FRAMEBUFFER_ASSERT(expr)                      \
   FIXED_ASSERT_TEXT(expr, #expr, "framebuffer", __LINE__, \
       "static void rgb_matrix::internal::Framebuffer::InitGPIO(rgb_matrix::GPIO*, int, int, bool, int, int, int)")
+// clang-format on
 
 namespace rgb_matrix {
 namespace internal {
