@@ -14,15 +14,16 @@ using namespace rgb_matrix::internal;
 
 constexpr int kWritesPerIteration = 1024;
 
-volatile uint32_t *BoardGpset() {
-  static volatile uint32_t *gpset = [] {
+volatile uint32_t* BoardGpset() {
+  static volatile uint32_t* gpset = [] {
     BoardDescription board = DescribePi(kPi3ModelBRevision);
     board.paced = false;
     EmulatedBoard::Configure(board);
     const int fd = platform::Open("/dev/mem", O_RDWR | O_SYNC);
-    void *gpio = platform::MapRegisterBlock(fd, 0x3F000000 + kRegisterBlockOffset[0]);
+    void* gpio =
+        platform::MapRegisterBlock(fd, 0x3F000000 + kRegisterBlockOffset[0]);
     platform::Close(fd);
-    return static_cast<volatile uint32_t *>(gpio) + kGPSET0 / 4;
+    return static_cast<volatile uint32_t*>(gpio) + kGPSET0 / 4;
   }();
   return gpset;
 }
@@ -30,7 +31,7 @@ volatile uint32_t *BoardGpset() {
 class NullObserver : public BoardObserver {
  public:
   explicit NullObserver(bool takes_queued) : takes_queued_(takes_queued) {}
-  void OnRegisterWrite(const RegisterWriteEvent &write) override {
+  void OnRegisterWrite(const RegisterWriteEvent& write) override {
     benchmark::DoNotOptimize(write.value);
   }
   bool TakesQueuedWrites() const override { return takes_queued_; }
@@ -39,8 +40,8 @@ class NullObserver : public BoardObserver {
   const bool takes_queued_;
 };
 
-void BM_BoardWrite(benchmark::State &state) {
-  volatile uint32_t *gpset = BoardGpset();
+void BM_BoardWrite(benchmark::State& state) {
+  volatile uint32_t* gpset = BoardGpset();
   NullObserver observer(state.range(0) == 2);
   if (state.range(0)) EmulatedBoard::AddObserver(&observer);
   for (auto _ : state) {
@@ -56,7 +57,7 @@ BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1)->Arg(2);
 
 volatile uint32_t sFloorWord;
 
-void BM_VolatileStore(benchmark::State &state) {
+void BM_VolatileStore(benchmark::State& state) {
   for (auto _ : state) {
     for (uint32_t i = 1; i <= kWritesPerIteration; ++i) sFloorWord = i;
   }

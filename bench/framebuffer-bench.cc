@@ -26,7 +26,7 @@ constexpr int kPlanes = Framebuffer::kBitPlanes;
 struct Settings {
   Settings(int b, bool i, uint8_t level)
       : bits(b), inverse(i), brightness(level) {}
-  explicit Settings(const benchmark::State &state)
+  explicit Settings(const benchmark::State& state)
       : Settings(int(state.range(0)), state.range(1) != 0,
                  uint8_t(state.range(2))) {}
   int bits;
@@ -34,7 +34,7 @@ struct Settings {
   uint8_t brightness;
 };
 
-void SettingArgs(benchmark::internal::Benchmark *b) {
+void SettingArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bits", "inverse", "brightness"});
   for (int bits : {11, 7, 1}) {
     for (int inverse : {0, 1}) {
@@ -44,7 +44,7 @@ void SettingArgs(benchmark::internal::Benchmark *b) {
 }
 
 struct Frame {
-  explicit Frame(const Settings &s) {
+  explicit Frame(const Settings& s) {
     Framebuffer::InitHardwareMapping("regular");
     frame = new Framebuffer(kRows, kColumns, 1, 0, "RGB", s.inverse, &map);
     frame->SetPWMBits(s.bits);
@@ -59,15 +59,15 @@ struct Frame {
   size_t words() const { return bytes / sizeof(gpio_bits_t); }
   std::string Bytes() const { return std::string(data, bytes); }
 
-  PixelDesignatorMap *map = nullptr;
-  Framebuffer *frame = nullptr;
-  const char *data = nullptr;
+  PixelDesignatorMap* map = nullptr;
+  Framebuffer* frame = nullptr;
+  const char* data = nullptr;
   size_t bytes = 0;
 };
 
 // The bytes a floor leaves must be the bytes the path leaves.
-bool SameBytes(benchmark::State &state, const std::string &path,
-               const std::vector<gpio_bits_t> &floor) {
+bool SameBytes(benchmark::State& state, const std::string& path,
+               const std::vector<gpio_bits_t>& floor) {
   if (path.size() == floor.size() * sizeof(gpio_bits_t) &&
       memcmp(path.data(), floor.data(), path.size()) == 0) {
     return true;
@@ -78,7 +78,7 @@ bool SameBytes(benchmark::State &state, const std::string &path,
 
 // The colour table the library derives from the settings, built here the
 // plain way.
-std::vector<uint16_t> ColorTable(const Settings &s) {
+std::vector<uint16_t> ColorTable(const Settings& s) {
   std::vector<uint16_t> table(256);
   for (int c = 0; c < 256; ++c) {
     table[c] = CIEMapColor(s.brightness, c) ^ (s.inverse ? 0xffff : 0);
@@ -86,13 +86,13 @@ std::vector<uint16_t> ColorTable(const Settings &s) {
   return table;
 }
 
-std::vector<gpio_bits_t> InitialPlanes(const Frame &f) {
+std::vector<gpio_bits_t> InitialPlanes(const Frame& f) {
   std::vector<gpio_bits_t> planes(f.words());
   memcpy(planes.data(), f.data, f.bytes);
   return planes;
 }
 
-void BM_Clear(benchmark::State &state) {
+void BM_Clear(benchmark::State& state) {
   Frame f;
   for (auto _ : state) {
     f.frame->Clear();
@@ -102,7 +102,7 @@ void BM_Clear(benchmark::State &state) {
 }
 BENCHMARK(BM_Clear);
 
-void BM_ClearFloor(benchmark::State &state) {
+void BM_ClearFloor(benchmark::State& state) {
   Frame f;
   std::vector<gpio_bits_t> buffer(f.words());
   for (auto _ : state) {
@@ -113,7 +113,7 @@ void BM_ClearFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_ClearFloor);
 
-void BM_Fill(benchmark::State &state) {
+void BM_Fill(benchmark::State& state) {
   Frame f;
   uint8_t level = 0;
   for (auto _ : state) {
@@ -125,10 +125,10 @@ void BM_Fill(benchmark::State &state) {
 }
 BENCHMARK(BM_Fill);
 
-void BM_FillFloor(benchmark::State &state) {
+void BM_FillFloor(benchmark::State& state) {
   Frame f;
   std::vector<gpio_bits_t> buffer(f.words());
-  gpio_bits_t *words = buffer.data();
+  gpio_bits_t* words = buffer.data();
   const size_t count = buffer.size();
   gpio_bits_t value = 0;
   for (auto _ : state) {
@@ -143,15 +143,15 @@ BENCHMARK(BM_FillFloor);
 
 // A full frame of distinct colours: red from x, green from y, blue from both.
 template <typename SetPixelFunction>
-void FullFramePass(const SetPixelFunction &set_pixel) {
+void FullFramePass(const SetPixelFunction& set_pixel) {
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) set_pixel(x, y, x, y, x + y);
   }
 }
 
-void BM_SetPixel(benchmark::State &state) {
+void BM_SetPixel(benchmark::State& state) {
   Frame f{Settings(state)};
-  Framebuffer *frame = f.frame;
+  Framebuffer* frame = f.frame;
   for (auto _ : state) {
     FullFramePass([frame](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
       frame->SetPixel(x, y, r, g, b);
@@ -169,21 +169,21 @@ BENCHMARK(BM_SetPixel)->Apply(SettingArgs);
 // bits of a channel are one shift and one AND of the intensity multiplied
 // onto its line; nothing else is computed, nothing else branches.
 template <int kWrittenPlanes>
-void SetPixelFloorPass(gpio_bits_t *planes, PixelDesignatorMap *map,
-                       const uint16_t *table, size_t stride) {
+void SetPixelFloorPass(gpio_bits_t* planes, PixelDesignatorMap* map,
+                       const uint16_t* table, size_t stride) {
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) {
-      const PixelDesignator *pixel = map->get(x, y);
+      const PixelDesignator* pixel = map->get(x, y);
       if (pixel == nullptr) continue;
       const gpio_bits_t r_bit = pixel->r_bit, g_bit = pixel->g_bit,
                         b_bit = pixel->b_bit, keep = pixel->mask;
       const uint64_t red = uint64_t{table[uint8_t(x)]} * r_bit;
       const uint64_t green = uint64_t{table[uint8_t(y)]} * g_bit;
       const uint64_t blue = uint64_t{table[uint8_t(x + y)]} * b_bit;
-      gpio_bits_t *word = planes + pixel->gpio_word;
+      gpio_bits_t* word = planes + pixel->gpio_word;
 #pragma GCC unroll 11
       for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
-        gpio_bits_t *w = word + p * stride;
+        gpio_bits_t* w = word + p * stride;
         *w = (*w & keep) | (gpio_bits_t(red >> p) & r_bit) |
              (gpio_bits_t(green >> p) & g_bit) |
              (gpio_bits_t(blue >> p) & b_bit);
@@ -205,13 +205,13 @@ struct SetPixelFloor {
   static constexpr auto Run = &SetPixelFloorPass<kWrittenPlanes>;
 };
 
-void BM_SetPixelFloor(benchmark::State &state) {
+void BM_SetPixelFloor(benchmark::State& state) {
   const Settings settings(state);
   Frame f(settings);
   std::vector<gpio_bits_t> buffer = InitialPlanes(f);
   const std::vector<uint16_t> table = ColorTable(settings);
-  const auto pass = FloorFor<SetPixelFloor>(settings.bits,
-                                            std::make_index_sequence<kPlanes>());
+  const auto pass = FloorFor<SetPixelFloor>(
+      settings.bits, std::make_index_sequence<kPlanes>());
   // A frame's width is known only at run time.
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
@@ -230,7 +230,7 @@ BENCHMARK(BM_SetPixelFloor)->Apply(SettingArgs);
 
 // The public classes, on a matrix that drives no GPIO.
 struct Matrix {
-  explicit Matrix(const Settings &s) {
+  explicit Matrix(const Settings& s) {
     RGBMatrix::Options options;
     options.rows = kRows;
     options.cols = kColumns;
@@ -245,12 +245,12 @@ struct Matrix {
     canvas = matrix ? matrix->CreateFrameCanvas() : nullptr;
   }
   std::unique_ptr<RGBMatrix> matrix;
-  FrameCanvas *canvas;
+  FrameCanvas* canvas;
 };
 
-void BM_FrameCanvasSetPixel(benchmark::State &state) {
+void BM_FrameCanvasSetPixel(benchmark::State& state) {
   Matrix m{Settings(state)};
-  FrameCanvas *canvas = m.canvas;
+  FrameCanvas* canvas = m.canvas;
   if (canvas == nullptr) return state.SkipWithError("no matrix");
   for (auto _ : state) {
     FullFramePass([canvas](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
@@ -262,9 +262,9 @@ void BM_FrameCanvasSetPixel(benchmark::State &state) {
 }
 BENCHMARK(BM_FrameCanvasSetPixel)->Apply(SettingArgs);
 
-void BM_RGBMatrixSetPixel(benchmark::State &state) {
+void BM_RGBMatrixSetPixel(benchmark::State& state) {
   Matrix m{Settings(state)};
-  RGBMatrix *matrix = m.matrix.get();
+  RGBMatrix* matrix = m.matrix.get();
   if (matrix == nullptr) return state.SkipWithError("no matrix");
   for (auto _ : state) {
     FullFramePass([matrix](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
@@ -282,7 +282,7 @@ std::vector<uint8_t> TestImage() {
   return image;
 }
 
-void BM_SetImage(benchmark::State &state) {
+void BM_SetImage(benchmark::State& state) {
   Frame f{Settings(state)};
   const std::vector<uint8_t> image = TestImage();
   for (auto _ : state) {
@@ -297,16 +297,16 @@ BENCHMARK(BM_SetImage)->Apply(SettingArgs);
 // words, so each word of each plane in use is read and written once, from
 // six table entries; as in SetPixel's floor, every plane is unrolled.
 template <int kWrittenPlanes>
-void SetImageFloorPass(gpio_bits_t *planes, const uint8_t *image,
-                       const uint16_t *table, const gpio_bits_t *lines,
+void SetImageFloorPass(gpio_bits_t* planes, const uint8_t* image,
+                       const uint16_t* table, const gpio_bits_t* lines,
                        size_t stride) {
   const gpio_bits_t r1 = lines[0], g1 = lines[1], b1 = lines[2];
   const gpio_bits_t r2 = lines[3], g2 = lines[4], b2 = lines[5];
   const gpio_bits_t keep = ~(r1 | g1 | b1 | r2 | g2 | b2);
   for (int row = 0; row < kRows / 2; ++row) {
-    const uint8_t *top = image + 3 * kColumns * row;
-    const uint8_t *bottom = top + 3 * kColumns * (kRows / 2);
-    gpio_bits_t *word = planes + row * kPlanes * stride;
+    const uint8_t* top = image + 3 * kColumns * row;
+    const uint8_t* bottom = top + 3 * kColumns * (kRows / 2);
+    gpio_bits_t* word = planes + row * kPlanes * stride;
     for (int x = 0; x < kColumns; ++x, top += 3, bottom += 3, ++word) {
       const uint64_t red1 = uint64_t{table[top[0]]} * r1;
       const uint64_t green1 = uint64_t{table[top[1]]} * g1;
@@ -316,7 +316,7 @@ void SetImageFloorPass(gpio_bits_t *planes, const uint8_t *image,
       const uint64_t blue2 = uint64_t{table[bottom[2]]} * b2;
 #pragma GCC unroll 11
       for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
-        gpio_bits_t *w = word + p * stride;
+        gpio_bits_t* w = word + p * stride;
         *w = (*w & keep) | (gpio_bits_t(red1 >> p) & r1) |
              (gpio_bits_t(green1 >> p) & g1) | (gpio_bits_t(blue1 >> p) & b1) |
              (gpio_bits_t(red2 >> p) & r2) | (gpio_bits_t(green2 >> p) & g2) |
@@ -331,18 +331,18 @@ struct SetImageFloor {
   static constexpr auto Run = &SetImageFloorPass<kWrittenPlanes>;
 };
 
-void BM_SetImageFloor(benchmark::State &state) {
+void BM_SetImageFloor(benchmark::State& state) {
   const Settings settings(state);
   Frame f(settings);
   std::vector<gpio_bits_t> buffer = InitialPlanes(f);
   const std::vector<uint16_t> table = ColorTable(settings);
   const std::vector<uint8_t> image = TestImage();
-  const PixelDesignator &top = *f.map->get(0, 0);
-  const PixelDesignator &bottom = *f.map->get(0, kRows / 2);
+  const PixelDesignator& top = *f.map->get(0, 0);
+  const PixelDesignator& bottom = *f.map->get(0, kRows / 2);
   const gpio_bits_t lines[6] = {top.r_bit,    top.g_bit,    top.b_bit,
                                 bottom.r_bit, bottom.g_bit, bottom.b_bit};
-  const auto pass = FloorFor<SetImageFloor>(settings.bits,
-                                            std::make_index_sequence<kPlanes>());
+  const auto pass = FloorFor<SetImageFloor>(
+      settings.bits, std::make_index_sequence<kPlanes>());
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
   pass(buffer.data(), image.data(), table.data(), lines, stride);
@@ -358,8 +358,8 @@ BENCHMARK(BM_SetImageFloor)->Apply(SettingArgs);
 
 // With a pixel mapper (here: the frame mirrored left to right) SetImage goes
 // pixel by pixel; beside it, SetPixel over the same image.
-void MirrorMap(Frame *f) {
-  PixelDesignatorMap *mirror = new PixelDesignatorMap(
+void MirrorMap(Frame* f) {
+  PixelDesignatorMap* mirror = new PixelDesignatorMap(
       f->map->width(), f->map->height(), f->map->GetFillColorBits());
   for (int y = 0; y < f->map->height(); ++y) {
     for (int x = 0; x < f->map->width(); ++x) {
@@ -370,7 +370,7 @@ void MirrorMap(Frame *f) {
   f->map = mirror;
 }
 
-void BM_SetImageMapped(benchmark::State &state) {
+void BM_SetImageMapped(benchmark::State& state) {
   Frame f{Settings(state)};
   MirrorMap(&f);
   const std::vector<uint8_t> image = TestImage();
@@ -382,12 +382,12 @@ void BM_SetImageMapped(benchmark::State &state) {
 }
 BENCHMARK(BM_SetImageMapped)->Apply(SettingArgs);
 
-void BM_SetImageMappedPerPixel(benchmark::State &state) {
+void BM_SetImageMappedPerPixel(benchmark::State& state) {
   Frame f{Settings(state)};
   MirrorMap(&f);
   const std::vector<uint8_t> image = TestImage();
   for (auto _ : state) {
-    const uint8_t *p = image.data();
+    const uint8_t* p = image.data();
     for (int y = 0; y < kRows; ++y) {
       for (int x = 0; x < kColumns; ++x, p += 3) {
         f.frame->SetPixel(x, y, p[0], p[1], p[2]);

@@ -11,8 +11,9 @@ namespace rgb_matrix {
 namespace internal {
 namespace {
 
-constexpr const char *kFixed6x10 = "/usr/share/fonts/X11/misc/6x10.pcf.gz";
-constexpr const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFixed6x10 = "/usr/share/fonts/X11/misc/6x10.pcf.gz";
+constexpr const char* kDejaVuSans =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char kLine[] = "Bus 42 to Main St 5m";
 static_assert(sizeof(kLine) == 20 + 1, "a line of 20 characters");
 
@@ -36,8 +37,8 @@ class FramebufferCanvas : public Canvas {
   void Fill(uint8_t r, uint8_t g, uint8_t b) override { frame_->Fill(r, g, b); }
 
  private:
-  PixelDesignatorMap *map_ = nullptr;
-  Framebuffer *frame_ = nullptr;
+  PixelDesignatorMap* map_ = nullptr;
+  Framebuffer* frame_ = nullptr;
 };
 
 // Where drawing went, to replay as the floor.
@@ -56,29 +57,30 @@ class PointCanvas : public Canvas {
   std::vector<Point> points;
 };
 
-void BM_DrawText(benchmark::State &state) {
+void BM_DrawText(benchmark::State& state) {
   FramebufferCanvas frame;
-  Canvas *canvas = &frame;
+  Canvas* canvas = &frame;
   Font font;
   font.LoadFont(kFixed6x10);
   const Color color(255, 160, 0);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DrawText(canvas, font, 1, 20, color, nullptr, kLine));
+    benchmark::DoNotOptimize(
+        DrawText(canvas, font, 1, 20, color, nullptr, kLine));
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_DrawText);
 
-void BM_DrawTextFloor(benchmark::State &state) {
+void BM_DrawTextFloor(benchmark::State& state) {
   FramebufferCanvas frame;
-  Canvas *canvas = &frame;
+  Canvas* canvas = &frame;
   Font font;
   font.LoadFont(kFixed6x10);
   PointCanvas lit;
   DrawText(&lit, font, 1, 20, Color(), nullptr, kLine);
   const Color color(255, 160, 0);
   for (auto _ : state) {
-    for (const PointCanvas::Point &p : lit.points) {
+    for (const PointCanvas::Point& p : lit.points) {
       canvas->SetPixel(p.x, p.y, color.r, color.g, color.b);
     }
     benchmark::ClobberMemory();
@@ -86,15 +88,17 @@ void BM_DrawTextFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_DrawTextFloor);
 
-void BM_LoadFont(benchmark::State &state, const char *path, int pixel_height) {
+void BM_LoadFont(benchmark::State& state, const char* path, int pixel_height) {
   for (auto _ : state) {
     Font font;
     benchmark::DoNotOptimize(pixel_height ? font.LoadFont(path, pixel_height)
                                           : font.LoadFont(path));
   }
 }
-BENCHMARK_CAPTURE(BM_LoadFont, 6x10, kFixed6x10, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadFont, DejaVuSans16, kDejaVuSans, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadFont, 6x10, kFixed6x10, 0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadFont, DejaVuSans16, kDejaVuSans, 16)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace internal

@@ -35,7 +35,8 @@ std::vector<Bytes> E131Frame() {
   for (int u = 0; u < kUniverses; ++u) {
     test_support::E131Fields f;
     f.universe = static_cast<uint16_t>(1 + u);
-    packets.push_back(test_support::E131Data(f, test_support::Pixels(picture, 170 * u, 170)));
+    packets.push_back(
+        test_support::E131Data(f, test_support::Pixels(picture, 170 * u, 170)));
   }
   return packets;
 }
@@ -48,7 +49,8 @@ std::vector<Bytes> DdpFrame() {
     f.offset = static_cast<uint32_t>(at);
     f.push = at + 1440 >= picture.size();
     const size_t n = std::min<size_t>(1440, picture.size() - at);
-    packets.push_back(test_support::Ddp(f, Bytes(picture.begin() + at, picture.begin() + at + n)));
+    packets.push_back(test_support::Ddp(
+        f, Bytes(picture.begin() + at, picture.begin() + at + n)));
   }
   return packets;
 }

@@ -3,7 +3,6 @@
 // recorded once on the emulated board and replayed into a panel over and
 // over.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <vector>
@@ -34,10 +33,11 @@ struct Recording {
 
 class Recorder : public BoardObserver {
  public:
-  void OnRegisterWrite(const RegisterWriteEvent &w) override {
+  void OnRegisterWrite(const RegisterWriteEvent& w) override {
     recording.writes.push_back(w);
   }
-  void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override {
+  void OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
+                uint64_t end_ns) override {
     recording.pwm_lows.push_back(
         {recording.writes.size(), lines, start_ns, end_ns});
   }
@@ -52,17 +52,18 @@ emulator::PanelConfig Panel() {
 }
 
 // One frame as the board saw it, after the bring-up and a first frame.
-const Recording &Frame(uint64_t *duration_ns) {
+const Recording& Frame(uint64_t* duration_ns) {
   static uint64_t duration = 0;
-  static const Recording *frame = [] {
+  static const Recording* frame = [] {
     BoardDescription board = DescribePi(kPi3ModelBRevision);
     board.paced = false;
     EmulatedBoard::Configure(board);
-    GPIO *io = new GPIO();
+    GPIO* io = new GPIO();
     if (!io->Init(1)) abort();
     Framebuffer::InitHardwareMapping("regular");
-    PixelDesignatorMap *map = nullptr;
-    Framebuffer *fb = new Framebuffer(kRows, kColumns, 1, 0, "RGB", false, &map);
+    PixelDesignatorMap* map = nullptr;
+    Framebuffer* fb =
+        new Framebuffer(kRows, kColumns, 1, 0, "RGB", false, &map);
     srand(1);
     for (int y = 0; y < kRows; ++y) {
       for (int x = 0; x < kColumns; ++x) {
@@ -85,9 +86,9 @@ const Recording &Frame(uint64_t *duration_ns) {
   return *frame;
 }
 
-void BM_PanelModelDecode(benchmark::State &state) {
+void BM_PanelModelDecode(benchmark::State& state) {
   uint64_t duration;
-  const Recording &frame = Frame(&duration);
+  const Recording& frame = Frame(&duration);
   emulator::PanelOnBoard panel(Panel());
   const size_t writes = frame.writes.size();
   uint64_t offset = 0;
@@ -96,7 +97,8 @@ void BM_PanelModelDecode(benchmark::State &state) {
     auto low = frame.pwm_lows.begin();
     for (size_t i = 0; i < writes; ++i) {
       for (; low != frame.pwm_lows.end() && low->before_write == i; ++low) {
-        panel.OnPwmLow(low->lines, low->start_ns + offset, low->end_ns + offset);
+        panel.OnPwmLow(low->lines, low->start_ns + offset,
+                       low->end_ns + offset);
       }
       RegisterWriteEvent w = frame.writes[i];
       w.time_ns += offset;

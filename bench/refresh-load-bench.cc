@@ -16,7 +16,7 @@ namespace {
 
 using internal::EmulatedBoard;
 
-constexpr uint64_t kWarmUpNs = 100000000;     // emulated
+constexpr uint64_t kWarmUpNs = 100000000;    // emulated
 constexpr uint64_t kMeasuredNs = 500000000;  // emulated
 
 struct Load {
@@ -36,11 +36,11 @@ void WaitForEmulated(uint64_t until_ns) {
   while (EmulatedBoard::NowNanos() < until_ns) nanosleep(&step, nullptr);
 }
 
-Load MeasureInThisProcess(const RGBMatrix::Options &options) {
+Load MeasureInThisProcess(const RGBMatrix::Options& options) {
   RuntimeOptions runtime;
   runtime.daemon = 0;
   runtime.drop_privileges = 0;
-  RGBMatrix *matrix = RGBMatrix::CreateFromOptions(options, runtime);
+  RGBMatrix* matrix = RGBMatrix::CreateFromOptions(options, runtime);
   if (matrix == nullptr) return {-1, -1};
   matrix->Fill(200, 100, 50);
   WaitForEmulated(EmulatedBoard::NowNanos() + kWarmUpNs);
@@ -55,7 +55,7 @@ Load MeasureInThisProcess(const RGBMatrix::Options &options) {
   return {cpu / emulated, emulated / real};
 }
 
-Load Measure(const RGBMatrix::Options &options) {
+Load Measure(const RGBMatrix::Options& options) {
   int fds[2];
   if (pipe(fds) != 0) return {-1, -1};
   const pid_t child = fork();
@@ -95,7 +95,7 @@ RGBMatrix::Options Configuration(int which, int pwm_bits) {
   return options;
 }
 
-void BM_EmulatedRefresh(benchmark::State &state) {
+void BM_EmulatedRefresh(benchmark::State& state) {
   const RGBMatrix::Options options =
       Configuration(int(state.range(0)), int(state.range(1)));
   Load load = {-1, -1};

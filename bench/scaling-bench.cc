@@ -4,7 +4,6 @@
 // panel to three parallel chains of four 64 x 64 panels. Linear scaling
 // keeps each column of the stage's table flat.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <vector>
@@ -32,17 +31,17 @@ class IdlePulser : public PinPulser {
 enum Operation { kClear, kSetPixel, kSetImage, kScanOut };
 
 struct Display {
-  explicit Display(const Geometry &g)
+  explicit Display(const Geometry& g)
       : width(g.columns), height(g.rows * g.parallel) {
     Framebuffer::InitHardwareMapping("regular");
-    frame = new Framebuffer(g.rows, g.columns, g.parallel, 0, "RGB", false,
-                            &map);
+    frame =
+        new Framebuffer(g.rows, g.columns, g.parallel, 0, "RGB", false, &map);
     image.resize(3 * size_t(width) * height);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(rand());
     frame->SetImage(0, 0, image.data(), width, height, 3 * size_t(width));
     delete Framebuffer::row_setter_;
-    Framebuffer::row_setter_ = CreateRowAddressSetter(
-        0, g.rows / 2, *Framebuffer::hardware_mapping_);
+    Framebuffer::row_setter_ =
+        CreateRowAddressSetter(0, g.rows / 2, *Framebuffer::hardware_mapping_);
     if (sOutputEnablePulser == nullptr) sOutputEnablePulser = new IdlePulser();
   }
   ~Display() {
@@ -50,19 +49,19 @@ struct Display {
     delete map;
   }
   const int width, height;
-  PixelDesignatorMap *map = nullptr;
-  Framebuffer *frame = nullptr;
+  PixelDesignatorMap* map = nullptr;
+  Framebuffer* frame = nullptr;
   std::vector<uint8_t> image;
 };
 
-void BM_Scaling(benchmark::State &state) {
+void BM_Scaling(benchmark::State& state) {
   const Operation op = Operation(state.range(0));
   Display d(kGeometries[state.range(1)]);
   GPIO gpio;
   if (op == kScanOut && !gpio.Init(1)) {
     return state.SkipWithError("no registers");
   }
-  Framebuffer *frame = d.frame;
+  Framebuffer* frame = d.frame;
   for (auto _ : state) {
     switch (op) {
       case kClear:
@@ -70,7 +69,7 @@ void BM_Scaling(benchmark::State &state) {
         break;
       case kSetPixel:
         for (int y = 0; y < d.height; ++y) {
-          const uint8_t *p = &d.image[3 * size_t(y) * d.width];
+          const uint8_t* p = &d.image[3 * size_t(y) * d.width];
           for (int x = 0; x < d.width; ++x, p += 3) {
             frame->SetPixel(x, y, p[0], p[1], p[2]);
           }

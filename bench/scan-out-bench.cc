@@ -3,7 +3,6 @@
 // The pulses themselves are the panel's time, not the CPU's: a pulser that
 // does nothing stands in for the real one.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include "framebuffer-internal.h"
@@ -25,13 +24,13 @@ class IdlePulser : public PinPulser {
 
 struct Setup {
   GPIO gpio;
-  PixelDesignatorMap *map = nullptr;
-  Framebuffer *frame = nullptr;
+  PixelDesignatorMap* map = nullptr;
+  Framebuffer* frame = nullptr;
 };
 
-Setup *Prepare(int slowdown) {
-  static Setup *setup = [] {
-    Setup *s = new Setup();
+Setup* Prepare(int slowdown) {
+  static Setup* setup = [] {
+    Setup* s = new Setup();
     Framebuffer::InitHardwareMapping("regular");
     s->frame = new Framebuffer(kRows, kColumns, 1, 0, "RGB", false, &s->map);
     srand(1);
@@ -52,14 +51,14 @@ Setup *Prepare(int slowdown) {
 // The stores one scan-out of `frame` makes: per column a clear (the clock
 // is always in the mask), a set unless no colour line is high, the clock;
 // per plane the clear, two strobe writes; per row pair the address.
-uint64_t StoresOf(Framebuffer *frame, int slowdown) {
-  const HardwareMapping &h = *Framebuffer::hardware_mapping_;
-  const gpio_bits_t mask = h.p0_r1 | h.p0_g1 | h.p0_b1 | h.p0_r2 | h.p0_g2 |
-                           h.p0_b2 | h.clock;
-  const char *data;
+uint64_t StoresOf(Framebuffer* frame, int slowdown) {
+  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
+  const gpio_bits_t mask =
+      h.p0_r1 | h.p0_g1 | h.p0_b1 | h.p0_r2 | h.p0_g2 | h.p0_b2 | h.clock;
+  const char* data;
   size_t len;
   frame->Serialize(&data, &len);
-  const gpio_bits_t *words = reinterpret_cast<const gpio_bits_t *>(data);
+  const gpio_bits_t* words = reinterpret_cast<const gpio_bits_t*>(data);
   uint64_t stores = 0;
   for (size_t i = 0; i < len / sizeof(gpio_bits_t); ++i) {
     stores += 2 + ((words[i] & mask) != 0 ? 1 : 0);
@@ -76,8 +75,8 @@ uint64_t StoresOf(Framebuffer *frame, int slowdown) {
   return stores * (1 + slowdown);
 }
 
-void BM_ScanOut(benchmark::State &state) {
-  Setup *s = Prepare(state.range(0));
+void BM_ScanOut(benchmark::State& state) {
+  Setup* s = Prepare(state.range(0));
   for (auto _ : state) s->frame->DumpToMatrix(&s->gpio, 0);
   state.counters["stores"] = StoresOf(s->frame, state.range(0));
 }
@@ -85,17 +84,17 @@ BENCHMARK(BM_ScanOut)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Plain memory, like the library's registers in this build; GPSET0 and
 // GPCLR0 are three words apart.
-volatile uint32_t *FloorRegisters() {
+volatile uint32_t* FloorRegisters() {
   static volatile uint32_t words[16];
   return words;
 }
 
 // The stores alternate between two registers, as the scan-out's do, four
 // to a loop turn so that the loop itself costs next to nothing.
-void BM_ScanOutFloor(benchmark::State &state) {
-  Setup *s = Prepare(state.range(0));
+void BM_ScanOutFloor(benchmark::State& state) {
+  Setup* s = Prepare(state.range(0));
   const uint64_t stores = StoresOf(s->frame, state.range(0));
-  volatile uint32_t *reg = FloorRegisters();
+  volatile uint32_t* reg = FloorRegisters();
   for (auto _ : state) {
     uint32_t i = 0;
     for (; i + 4 <= stores; i += 4) {
@@ -108,7 +107,11 @@ void BM_ScanOutFloor(benchmark::State &state) {
   }
   state.counters["stores"] = stores;
 }
-BENCHMARK(BM_ScanOutFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanOutFloor)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace internal

@@ -46,8 +46,8 @@ inline void ExitOnVersionFlag(const char* program, int argc, char* argv[]) {
 }
 
 // Column by column, then row by row within the column.
-inline void DrawSquare(rgb_matrix::RGBMatrix* matrix, int x, int y,
-                       uint8_t r, uint8_t g, uint8_t b) {
+inline void DrawSquare(rgb_matrix::RGBMatrix* matrix, int x, int y, uint8_t r,
+                       uint8_t g, uint8_t b) {
   for (int i = x; i < x + kSquareSize; ++i) {
     for (int j = y; j < y + kSquareSize; ++j) {
       matrix->SetPixel(i, j, r, g, b);

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "backend/emulated/emulated-board.h"
 #include "backend/emulated/configured-panel-hook.h"
+#include "backend/emulated/emulated-board.h"
 
 namespace rgb_matrix {
 
@@ -108,8 +108,8 @@ uint64_t ConfiguredPanel::frames() {
   return frames_;
 }
 
-bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms,
-                                  PanelImage* image, FrameStamp* stamp) {
+bool ConfiguredPanel::AwaitFrames(int frames, int timeout_ms, PanelImage* image,
+                                  FrameStamp* stamp) {
   const uint64_t deadline = MonotonicNanos() + uint64_t(timeout_ms) * 1000000;
   internal::EmulatedBoard::ApplyQueuedWrites();
   MutexLock l(&mutex_);

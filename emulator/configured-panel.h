@@ -12,8 +12,8 @@
 
 #include "frame-share.h"
 #include "led-matrix.h"
-#include "panel-image.h"
 #include "panel-config.h"
+#include "panel-image.h"
 #include "panel-on-board.h"
 #include "thread.h"
 
@@ -60,12 +60,12 @@ class ConfiguredPanel {
 
   PanelOnBoard board_;
   std::unique_ptr<FrameShareWriter> writer_;
-  std::vector<uint8_t> rgb_;       // Publishing scratch, sized once.
+  std::vector<uint8_t> rgb_;  // Publishing scratch, sized once.
   std::vector<uint32_t> words_;
-  uint64_t last_publish_ns_ = 0;   // Real time, CLOCK_MONOTONIC.
-  bool publish_next_ = false;      // The frame the release completes.
+  uint64_t last_publish_ns_ = 0;  // Real time, CLOCK_MONOTONIC.
+  bool publish_next_ = false;     // The frame the release completes.
 
-  Mutex mutex_;                    // Guards the three below.
+  Mutex mutex_;  // Guards the three below.
   pthread_cond_t frame_done_;
   PanelImage last_frame_;
   uint64_t frames_ = 0;

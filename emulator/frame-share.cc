@@ -31,7 +31,7 @@ struct SharedFrame {
   uint32_t version;
   uint32_t width;
   uint32_t height;
-  uint32_t sequence;  // Odd while a frame is written; 0: none yet.
+  uint32_t sequence;    // Odd while a frame is written; 0: none yet.
   uint32_t writer_pid;  // So that a viewer can tell an ended program's frame.
   uint32_t reserved[2];
   uint32_t pixels[];
@@ -117,7 +117,11 @@ void FrameShareWriter::Publish(const uint32_t* pixels) {
 }
 
 FrameShareReader::FrameShareReader(const char* name)
-    : name_(name), frame_(nullptr), size_(0), inode_(0), width_(0),
+    : name_(name),
+      frame_(nullptr),
+      size_(0),
+      inode_(0),
+      width_(0),
       height_(0) {}
 
 FrameShareReader::~FrameShareReader() { Detach(); }

@@ -17,11 +17,11 @@ namespace {
 
 using internal::HardwareMapping;
 
-const HardwareMapping &FindWiring(const PanelConfig &config) {
+const HardwareMapping& FindWiring(const PanelConfig& config) {
   if (config.wiring != nullptr) return *config.wiring;
-  const char *name = config.hardware_mapping;
+  const char* name = config.hardware_mapping;
   if (name == nullptr || *name == '\0') name = "regular";
-  const HardwareMapping *mapping = internal::FindHardwareMapping(name);
+  const HardwareMapping* mapping = internal::FindHardwareMapping(name);
   if (mapping == nullptr) {
     fprintf(stderr, "Panel model: no wiring named '%s'.\n", name);
     abort();
@@ -29,7 +29,7 @@ const HardwareMapping &FindWiring(const PanelConfig &config) {
   return *mapping;
 }
 
-ColumnDriver ChipOf(const char *panel_type) {
+ColumnDriver ChipOf(const char* panel_type) {
   if (panel_type == nullptr) return ColumnDriver::kPlain;
   if (strncasecmp(panel_type, "fm6126", 6) == 0) return ColumnDriver::kFM6126A;
   if (strncasecmp(panel_type, "fm6127", 6) == 0) return ColumnDriver::kFM6127;
@@ -38,9 +38,12 @@ ColumnDriver ChipOf(const char *panel_type) {
 
 int ColourOf(char c, int otherwise) {
   switch (toupper(static_cast<unsigned char>(c))) {
-    case 'R': return PanelImage::kRed;
-    case 'G': return PanelImage::kGreen;
-    case 'B': return PanelImage::kBlue;
+    case 'R':
+      return PanelImage::kRed;
+    case 'G':
+      return PanelImage::kGreen;
+    case 'B':
+      return PanelImage::kBlue;
   }
   return otherwise;
 }
@@ -48,14 +51,14 @@ int ColourOf(char c, int otherwise) {
 // The face of `width` x `height` electrical LEDs wired as entry
 // `multiplexing` of the multiplex mapper list (0: as they are wired).
 PanelFace FaceOf(int multiplexing, int width, int height) {
-  const auto &mappers = internal::GetRegisteredMultiplexMappers();
+  const auto& mappers = internal::GetRegisteredMultiplexMappers();
   if (multiplexing < 0 || size_t(multiplexing) > mappers.size()) {
     fprintf(stderr, "Panel model: cannot model multiplexing %d.\n",
             multiplexing);
     abort();
   }
   if (multiplexing == 0) return PanelFace();
-  const internal::MultiplexMapper *mapper = mappers[multiplexing - 1];
+  const internal::MultiplexMapper* mapper = mappers[multiplexing - 1];
   int face_width, face_height;
   if (!mapper->GetSizeMapping(width, height, &face_width, &face_height)) {
     return PanelFace();
@@ -65,8 +68,10 @@ PanelFace FaceOf(int multiplexing, int width, int height) {
     for (int x = 0; x < face_width; ++x) {
       int wired_x, wired_y;
       mapper->MapVisibleToMatrix(width, height, x, y, &wired_x, &wired_y);
-      if (wired_x < 0 || wired_x >= width || wired_y < 0 || wired_y >= height) continue;
-      face_of[static_cast<size_t>(wired_y) * width + wired_x] = y * face_width + x;
+      if (wired_x < 0 || wired_x >= width || wired_y < 0 || wired_y >= height)
+        continue;
+      face_of[static_cast<size_t>(wired_y) * width + wired_x] =
+          y * face_width + x;
     }
   }
   return PanelFace(face_width, face_height, std::move(face_of));
@@ -74,7 +79,7 @@ PanelFace FaceOf(int multiplexing, int width, int height) {
 
 }  // namespace
 
-PanelConfig PanelConfigFromOptions(const RGBMatrix::Options &options) {
+PanelConfig PanelConfigFromOptions(const RGBMatrix::Options& options) {
   PanelConfig config;
   config.rows = options.rows;
   config.cols = options.cols;
@@ -91,10 +96,10 @@ PanelConfig PanelConfigFromOptions(const RGBMatrix::Options &options) {
   return config;
 }
 
-PanelDescription DescribePanel(const PanelConfig &config) {
-  const HardwareMapping &h = FindWiring(config);
+PanelDescription DescribePanel(const PanelConfig& config) {
+  const HardwareMapping& h = FindWiring(config);
   PanelDescription panel;
-  static_cast<PanelGeometry &>(panel) = config;
+  static_cast<PanelGeometry&>(panel) = config;
   panel.output_enable = h.output_enable;
   panel.clock = h.clock;
   panel.strobe = h.strobe;
@@ -102,13 +107,15 @@ PanelDescription DescribePanel(const PanelConfig &config) {
   for (int k = 0; k < PanelDescription::kMaxChains; ++k) {
     const internal::ChainColorLines l = internal::GetChainColorLines(h, k);
     const gpio_bits_t lines[] = {l.r1, l.g1, l.b1, l.r2, l.g2, l.b2};
-    std::copy(lines, lines + PanelDescription::kLinesPerChain, panel.colour_lines[k]);
+    std::copy(lines, lines + PanelDescription::kLinesPerChain,
+              panel.colour_lines[k]);
   }
   panel.row_address_type = config.row_address_type;
   panel.chip = ChipOf(config.panel_type);
-  const char *seq = config.led_rgb_sequence ? config.led_rgb_sequence : "RGB";
+  const char* seq = config.led_rgb_sequence ? config.led_rgb_sequence : "RGB";
   for (int i = 0; i < 3; ++i) {
-    panel.input_colour[i] = (seq[0] && seq[1] && seq[2]) ? ColourOf(seq[i], i) : i;
+    panel.input_colour[i] =
+        (seq[0] && seq[1] && seq[2]) ? ColourOf(seq[i], i) : i;
   }
   panel.inverse_colors = config.inverse_colors;
   panel.dark_until_configured = config.dark_until_configured;

@@ -30,7 +30,7 @@ class PanelFace {
   // `face` (resized to the face) gets every electrical LED of `wired` at
   // its place; a face row is as long driven as the longest of its LEDs'
   // rows. Face pixels no LED sits at stay dark.
-  void Show(const PanelImage &wired, PanelImage *face) const;
+  void Show(const PanelImage& wired, PanelImage* face) const;
 
  private:
   int width_ = 0;

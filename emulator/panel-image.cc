@@ -34,9 +34,9 @@ namespace {
 // Gamma 2.2 for levels in steps of 1/4095: finer than the 11-bit planes.
 constexpr int kGammaSteps = 4095;
 
-const uint8_t *GammaTable() {
-  static const uint8_t *const table = [] {
-    uint8_t *t = new uint8_t[kGammaSteps + 1];  // Kept for the process.
+const uint8_t* GammaTable() {
+  static const uint8_t* const table = [] {
+    uint8_t* t = new uint8_t[kGammaSteps + 1];  // Kept for the process.
     for (int i = 0; i <= kGammaSteps; ++i) {
       t[i] = static_cast<uint8_t>(
           lround(255.0 * pow(static_cast<double>(i) / kGammaSteps, 1 / 2.2)));
@@ -48,8 +48,8 @@ const uint8_t *GammaTable() {
 
 }  // namespace
 
-void PanelImage::ToRgb8(uint8_t *rgb) const {
-  const uint8_t *gamma = GammaTable();
+void PanelImage::ToRgb8(uint8_t* rgb) const {
+  const uint8_t* gamma = GammaTable();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       for (int c = 0; c < 3; ++c) {

@@ -38,7 +38,7 @@ struct PanelImage {
 
   // Screen pixels: width * height * 3 bytes, row-major RGB, levels encoded
   // with gamma 2.2 so that the picture looks as the panel would.
-  void ToRgb8(uint8_t *rgb) const;
+  void ToRgb8(uint8_t* rgb) const;
 };
 
 }  // namespace emulator

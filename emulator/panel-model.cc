@@ -10,7 +10,7 @@ namespace rgb_matrix {
 namespace emulator {
 namespace {
 
-const PanelDescription &Checked(const PanelDescription &panel) {
+const PanelDescription& Checked(const PanelDescription& panel) {
   if (!GeometryIsModelled(panel)) {
     fprintf(stderr,
             "Panel model: cannot model %d rows, %d x %d columns, %d chains, "
@@ -25,15 +25,18 @@ const PanelDescription &Checked(const PanelDescription &panel) {
 // Bit r - 11 for each register r the chip needs before it lights up.
 int NeededRegisters(ColumnDriver chip) {
   switch (chip) {
-    case ColumnDriver::kPlain: return 0;
-    case ColumnDriver::kFM6126A: return 0x6;  // 12, 13
-    case ColumnDriver::kFM6127: return 0x7;   // 11, 12, 13
+    case ColumnDriver::kPlain:
+      return 0;
+    case ColumnDriver::kFM6126A:
+      return 0x6;  // 12, 13
+    case ColumnDriver::kFM6127:
+      return 0x7;  // 11, 12, 13
   }
   return 0;
 }
 
 // The colour lines of chains 0 .. chains - 1.
-uint32_t ColourLinesOfChains(const PanelDescription &panel, int chains) {
+uint32_t ColourLinesOfChains(const PanelDescription& panel, int chains) {
   uint32_t lines = 0;
   for (int k = 0; k < chains; ++k) {
     for (uint32_t line : panel.colour_lines[k]) lines |= line;
@@ -43,14 +46,14 @@ uint32_t ColourLinesOfChains(const PanelDescription &panel, int chains) {
 
 }  // namespace
 
-bool GeometryIsModelled(const PanelDescription &panel) {
+bool GeometryIsModelled(const PanelDescription& panel) {
   return panel.rows >= 4 && panel.rows <= 64 && panel.rows % 2 == 0 &&
          panel.cols >= 1 && panel.chain_length >= 1 && panel.parallel >= 1 &&
          panel.parallel <= PanelDescription::kMaxChains &&
          panel.row_address_type >= 0 && panel.row_address_type <= 4;
 }
 
-PanelModel::PanelModel(const PanelDescription &panel)
+PanelModel::PanelModel(const PanelDescription& panel)
     : rows_(Checked(panel).rows),
       double_rows_(panel.rows / 2),
       columns_(panel.cols * panel.chain_length),
@@ -71,15 +74,14 @@ PanelModel::PanelModel(const PanelDescription &panel)
       levels_(panel.output_enable),
       shift_(columns_, 0),
       latch_(columns_, inverted_lines_),
-      registers_(static_cast<size_t>(parallel_) *
-                 kLinesPerChain * kRegisters),
+      registers_(static_cast<size_t>(parallel_) * kLinesPerChain * kRegisters),
       output_enabled_(OutputEnabled(levels_)),
       selected_rows_(row_driver_.selected()) {
   for (int k = 0; k < kMaxChains; ++k) {
     std::copy(panel.colour_lines[k], panel.colour_lines[k] + kLinesPerChain,
               chain_lines_[k]);
-    chain_bits_[k] = ColourLinesOfChains(panel, k + 1) &
-                     ~ColourLinesOfChains(panel, k);
+    chain_bits_[k] =
+        ColourLinesOfChains(panel, k + 1) & ~ColourLinesOfChains(panel, k);
   }
   for (int i = 0; i < 3; ++i) {
     line_colour_[i] = line_colour_[i + 3] = panel.input_colour[i];
@@ -136,7 +138,7 @@ void PanelModel::WriteRegister(int reg) {
       for (int x = 0; x < 16 && x < columns_; ++x) {
         if (ShiftedAt(x) & line) bits |= 1u << x;
       }
-      ChipRegister &r = registers_[RegisterIndex(k, j, reg)];
+      ChipRegister& r = registers_[RegisterIndex(k, j, reg)];
       r.written = true;
       r.bits = bits;
     }
@@ -171,12 +173,11 @@ bool PanelModel::configured() const {
 }
 
 std::string PanelModel::ConfigRegister(int chain, int line, int reg) const {
-  if (chain < 0 || chain >= parallel_ || line < 0 ||
-      line >= kLinesPerChain || reg < kFirstRegister ||
-      reg >= kFirstRegister + kRegisters) {
+  if (chain < 0 || chain >= parallel_ || line < 0 || line >= kLinesPerChain ||
+      reg < kFirstRegister || reg >= kFirstRegister + kRegisters) {
     return "";
   }
-  const ChipRegister &r = registers_[RegisterIndex(chain, line, reg)];
+  const ChipRegister& r = registers_[RegisterIndex(chain, line, reg)];
   if (!r.written) return "";
   std::string bits;
   for (int x = 0; x < 16 && x < columns_; ++x) {
@@ -199,9 +200,9 @@ void PanelModel::Integrate(uint64_t time_ns) {
       current_.row_time[upper] += dt;
       current_.row_time[lower] += dt;
       if (chain_dark_[k]) continue;
-      uint64_t *light[2] = {&current_.light[upper * row_stride],
+      uint64_t* light[2] = {&current_.light[upper * row_stride],
                             &current_.light[lower * row_stride]};
-      const uint32_t *lines = chain_lines_[k];
+      const uint32_t* lines = chain_lines_[k];
       const uint32_t chain_bits = chain_bits_[k];
       for (int x = 0; x < columns_; ++x) {
         const uint32_t w = latch_[x];

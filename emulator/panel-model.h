@@ -36,10 +36,10 @@ namespace emulator {
 enum class ColumnDriver { kPlain, kFM6126A, kFM6127 };
 
 struct PanelGeometry {
-  int rows = 32;          // Rows of one panel, 4..64, even.
-  int cols = 32;          // Columns of one panel.
-  int chain_length = 1;   // Panels per chain.
-  int parallel = 1;       // Chains, 1..6.
+  int rows = 32;         // Rows of one panel, 4..64, even.
+  int cols = 32;         // Columns of one panel.
+  int chain_length = 1;  // Panels per chain.
+  int parallel = 1;      // Chains, 1..6.
 };
 
 // What is plugged into the connector. Lines are masks of GPIO lines 0..31;
@@ -59,7 +59,7 @@ struct PanelDescription : PanelGeometry {
   // The colour (PanelImage::Colour) that the r, g and b inputs light.
   int input_colour[3] = {PanelImage::kRed, PanelImage::kGreen,
                          PanelImage::kBlue};
-  bool inverse_colors = false;    // LEDs light while their line is low.
+  bool inverse_colors = false;  // LEDs light while their line is low.
   // Configurable column drivers show nothing before they are configured.
   bool dark_until_configured = true;
   // How the LEDs sit on the face of cols * chain_length x rows * parallel
@@ -68,13 +68,13 @@ struct PanelDescription : PanelGeometry {
 };
 
 // Whether the model takes these rows, columns, chains and row address type.
-bool GeometryIsModelled(const PanelDescription &panel);
+bool GeometryIsModelled(const PanelDescription& panel);
 
 class PanelModel {
  public:
   // Aborts with a message for panels it cannot model (rows out of range,
   // parallel beyond kMaxChains).
-  explicit PanelModel(const PanelDescription &panel);
+  explicit PanelModel(const PanelDescription& panel);
 
   // The picture's size: the panels' face.
   int width() const { return width_; }
@@ -106,14 +106,14 @@ class PanelModel {
   // others, or at EndFrame().
   // Light since the running frame began, as wired (columns along the
   // chain, rows of the electrical arrangement).
-  const PanelImage &current() const { return current_; }
+  const PanelImage& current() const { return current_; }
   // The frame completed last, as the face shows it (all dark before the
   // first).
-  const PanelImage &last_frame() const { return last_frame_; }
+  const PanelImage& last_frame() const { return last_frame_; }
   // Completes the running frame, with light integrated up to time_ns.
   void EndFrame(uint64_t time_ns);
   // Called with every completed frame, on the feeding thread.
-  void SetFrameListener(std::function<void(const PanelImage &)> listener) {
+  void SetFrameListener(std::function<void(const PanelImage&)> listener) {
     listener_ = std::move(listener);
   }
   uint64_t frames_completed() const { return frames_completed_; }
@@ -148,8 +148,7 @@ class PanelModel {
   void Latch();
   void WriteRegister(int reg);
   static size_t RegisterIndex(int chain, int line, int reg) {
-    return (chain * kLinesPerChain + line) * kRegisters + reg -
-           kFirstRegister;
+    return (chain * kLinesPerChain + line) * kRegisters + reg - kFirstRegister;
   }
   bool ChainConfigured(int chain) const;
   void UpdateDarkness();
@@ -201,7 +200,7 @@ class PanelModel {
   uint32_t frame_rows_lit_ = 0;  // Every row pair lit in the running frame.
   uint32_t last_lit_rows_ = 0;
   uint64_t frames_completed_ = 0;
-  std::function<void(const PanelImage &)> listener_;
+  std::function<void(const PanelImage&)> listener_;
 };
 
 }  // namespace emulator

@@ -7,9 +7,8 @@ namespace emulator {
 
 using internal::EmulatedBoard;
 
-PanelOnBoard::PanelOnBoard(const PanelConfig &config)
-    : panel_(DescribePanel(config)),
-      pull_ups_(panel_.output_enable()) {
+PanelOnBoard::PanelOnBoard(const PanelConfig& config)
+    : panel_(DescribePanel(config)), pull_ups_(panel_.output_enable()) {
   SetLines(EmulatedBoard::Lines());
   passed_ns_ = EmulatedBoard::NowNanos();
   panel_.OnLevels(Levels(), passed_ns_);
@@ -27,7 +26,7 @@ void PanelOnBoard::EndFrame() {
   });
 }
 
-void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent &write) {
+void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent& write) {
   RunPwmUntil(write.time_ns);
   passed_ns_ = std::max(passed_ns_, write.time_ns);
   SetLines(write.lines);
@@ -40,7 +39,7 @@ void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
   start_ns = std::max(start_ns, passed_ns_);
   if (lines == 0 || end_ns <= start_ns) return;
   if (stretch_count_ > 0) {
-    LowStretch &last = stretches_[stretch_count_ - 1];
+    LowStretch& last = stretches_[stretch_count_ - 1];
     // The channel tells a stretch again when later words lengthen it.
     if (start_ns <= last.end_ns || stretch_count_ == kMaxStretches) {
       last.end_ns = std::max(last.end_ns, end_ns);
@@ -53,7 +52,7 @@ void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
 
 void PanelOnBoard::PassPwmEdgesUntil(uint64_t time_ns) {
   while (stretch_count_ > 0) {
-    const LowStretch &next = stretches_[0];
+    const LowStretch& next = stretches_[0];
     if (pwm_low_ == 0) {
       if (next.start_ns > time_ns) return;
       pwm_low_ = next.lines;

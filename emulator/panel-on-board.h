@@ -21,12 +21,12 @@ namespace emulator {
 // its observers.
 class PanelOnBoard : public internal::BoardObserver {
  public:
-  explicit PanelOnBoard(const PanelConfig &config);
+  explicit PanelOnBoard(const PanelConfig& config);
   ~PanelOnBoard() override;
 
   // REQUIRES: no thread writes registers meanwhile (else use the panel's
   // frame listener, which runs where the frames complete).
-  PanelModel &panel() {
+  PanelModel& panel() {
     internal::EmulatedBoard::ApplyQueuedWrites();
     return panel_;
   }
@@ -35,13 +35,13 @@ class PanelOnBoard : public internal::BoardObserver {
   // emulated time (a PWM pulse still running counts up to now).
   void EndFrame();
 
-  void OnRegisterWrite(const internal::RegisterWriteEvent &write) override;
+  void OnRegisterWrite(const internal::RegisterWriteEvent& write) override;
   bool TakesQueuedWrites() const override { return true; }
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
  private:
-  PanelOnBoard(const PanelOnBoard &) = delete;
-  PanelOnBoard &operator=(const PanelOnBoard &) = delete;
+  PanelOnBoard(const PanelOnBoard&) = delete;
+  PanelOnBoard& operator=(const PanelOnBoard&) = delete;
 
   // Passes the PWM edges up to time_ns on to the panel.
   void RunPwmUntil(uint64_t time_ns) {
@@ -49,7 +49,7 @@ class PanelOnBoard : public internal::BoardObserver {
   }
   void PassPwmEdgesUntil(uint64_t time_ns);
   gpio_bits_t Levels() const { return steady_ | (pwm_high_ & ~pwm_low_); }
-  void SetLines(const internal::HeaderLines &lines) {
+  void SetLines(const internal::HeaderLines& lines) {
     steady_ = lines.levels | (pull_ups_ & ~lines.driven);
     pwm_high_ = lines.pwm_high;
   }
@@ -69,7 +69,7 @@ class PanelOnBoard : public internal::BoardObserver {
   // of PWM's lines that are high outside its low stretches.
   gpio_bits_t steady_ = 0;
   gpio_bits_t pwm_high_ = 0;
-  gpio_bits_t pwm_low_ = 0;    // PWM lines held low right now.
+  gpio_bits_t pwm_low_ = 0;  // PWM lines held low right now.
   LowStretch stretches_[kMaxStretches];
   int stretch_count_ = 0;
   uint64_t passed_ns_ = 0;  // Time up to which edges were passed on.

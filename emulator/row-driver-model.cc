@@ -4,7 +4,7 @@ namespace rgb_matrix {
 namespace emulator {
 
 RowDriverModel::RowDriverModel(int row_address_type, int double_rows,
-                               const RowAddressLines &h)
+                               const RowAddressLines& h)
     : type_(row_address_type),
       double_rows_(double_rows),
       all_rows_(double_rows >= 32 ? ~0u : (1u << double_rows) - 1),

@@ -21,7 +21,7 @@ class RowDriverModel {
   // 4 SM5266 (clock A, data B, blank C; D and E select groups of eight).
   // REQUIRES: 1 <= double_rows <= 32, 0 <= row_address_type <= 4.
   RowDriverModel(int row_address_type, int double_rows,
-                 const RowAddressLines &h);
+                 const RowAddressLines& h);
 
   // The lines the driver listens to; other line changes need no Update().
   uint32_t lines() const { return lines_; }

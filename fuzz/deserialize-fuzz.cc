@@ -1,7 +1,8 @@
 // Framebuffer::Deserialize with arbitrary bytes. The first five bytes pick a
-// geometry and a pixel, the rest is the frame. A frame of the wrong length must be refused
-// with the buffer untouched; one of the right length must come back from
-// Serialize byte for byte and survive drawing (pixels and images) and copying.
+// geometry and a pixel, the rest is the frame. A frame of the wrong length must
+// be refused with the buffer untouched; one of the right length must come back
+// from Serialize byte for byte and survive drawing (pixels and images) and
+// copying.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -23,14 +24,14 @@ void Check(bool ok) {
   if (!ok) abort();
 }
 
-std::vector<char> Snapshot(const Framebuffer &frame) {
-  const char *data = nullptr;
+std::vector<char> Snapshot(const Framebuffer& frame) {
+  const char* data = nullptr;
   size_t len = 0;
   frame.Serialize(&data, &len);
   return std::vector<char>(data, data + len);
 }
 
-gpio_bits_t WordAt(const std::vector<char> &frame, size_t i) {
+gpio_bits_t WordAt(const std::vector<char>& frame, size_t i) {
   gpio_bits_t word;
   memcpy(&word, frame.data() + i * sizeof(word), sizeof(word));
   return word;
@@ -43,7 +44,7 @@ struct Geometry {
 };
 constexpr size_t kHeaderBytes = 5;
 
-Geometry PickGeometry(const uint8_t *h) {
+Geometry PickGeometry(const uint8_t* h) {
   Geometry g;
   g.rows = 4 + 2 * (h[0] % 31);
   g.columns = 1 + h[1] % 64;
@@ -54,9 +55,9 @@ Geometry PickGeometry(const uint8_t *h) {
 }
 
 // Only the words of the pixel's planes may change, and in them only its bits.
-void CheckOnlyPixelChanged(const std::vector<char> &before,
-                           const std::vector<char> &after,
-                           const PixelDesignator &d, int columns) {
+void CheckOnlyPixelChanged(const std::vector<char>& before,
+                           const std::vector<char>& after,
+                           const PixelDesignator& d, int columns) {
   for (size_t i = 0; i < before.size() / sizeof(gpio_bits_t); ++i) {
     const gpio_bits_t changed = WordAt(before, i) ^ WordAt(after, i);
     if (changed == 0) continue;
@@ -70,8 +71,8 @@ void CheckOnlyPixelChanged(const std::vector<char> &before,
 // A packed RGB image from the content, drawn half off the frame around the
 // pixel, with colour settings taken from it too: SetImage must leave the
 // bytes SetPixel leaves over the same foreign content.
-void CheckImageLikePixels(const Geometry &g, const std::vector<char> &content,
-                          PixelDesignatorMap **map) {
+void CheckImageLikePixels(const Geometry& g, const std::vector<char>& content,
+                          PixelDesignatorMap** map) {
   Framebuffer bulk(g.rows, g.columns, g.parallel, 0, "RGB", false, map);
   Framebuffer per_pixel(g.rows, g.columns, g.parallel, 0, "RGB", false, map);
   const uint8_t setting0 = static_cast<uint8_t>(content[0]);
@@ -83,7 +84,7 @@ void CheckImageLikePixels(const Geometry &g, const std::vector<char> &content,
   for (size_t i = 0; i < image.size(); ++i) {
     image[i] = static_cast<uint8_t>(content[(i * 7) % content.size()]);
   }
-  for (Framebuffer *f : {&bulk, &per_pixel}) {
+  for (Framebuffer* f : {&bulk, &per_pixel}) {
     Check(f->Deserialize(content.data(), content.size()));
     f->set_luminance_correct(setting0 & 1);
     f->SetBrightness(1 + (setting0 >> 1) % 100);
@@ -92,15 +93,15 @@ void CheckImageLikePixels(const Geometry &g, const std::vector<char> &content,
   bulk.SetImage(x0, y0, image.data(), width, height, stride);
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) {
-      const uint8_t *p = &image[j * stride + 3 * i];
+      const uint8_t* p = &image[j * stride + 3 * i];
       per_pixel.SetPixel(x0 + i, y0 + j, p[0], p[1], p[2]);
     }
   }
   Check(Snapshot(bulk) == Snapshot(per_pixel));
 }
 
-void Fuzz(const Geometry &g, const char *payload, size_t size) {
-  PixelDesignatorMap *map = nullptr;
+void Fuzz(const Geometry& g, const char* payload, size_t size) {
+  PixelDesignatorMap* map = nullptr;
   {
     Framebuffer frame(g.rows, g.columns, g.parallel, 0, "RGB", false, &map);
     frame.SetPixel(0, 0, 255, 128, 1);
@@ -109,7 +110,8 @@ void Fuzz(const Geometry &g, const char *payload, size_t size) {
     const bool accepted = frame.Deserialize(payload, size);
     Check(accepted == (size == before.size()));
     const std::vector<char> after = Snapshot(frame);
-    Check(accepted ? memcmp(after.data(), payload, size) == 0 : after == before);
+    Check(accepted ? memcmp(after.data(), payload, size) == 0
+                   : after == before);
 
     // Lengths alone rarely match: also take the input cycled to fit.
     std::vector<char> fitted(before.size());
@@ -133,14 +135,14 @@ void Fuzz(const Geometry &g, const char *payload, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Framebuffer::InitHardwareMapping("regular");
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes) return 0;
-  Fuzz(PickGeometry(data), reinterpret_cast<const char *>(data + kHeaderBytes),
+  Fuzz(PickGeometry(data), reinterpret_cast<const char*>(data + kHeaderBytes),
        size - kHeaderBytes);
   return 0;
 }

@@ -25,21 +25,24 @@ class NullCanvas : public rgb_matrix::Canvas {
 };
 
 // The font bytes as a file without touching the disk.
-std::string MemoryFile(const uint8_t *data, size_t size, int *fd) {
+std::string MemoryFile(const uint8_t* data, size_t size, int* fd) {
   *fd = memfd_create("font", MFD_CLOEXEC);
-  if (*fd < 0 || write(*fd, data, size) != static_cast<ssize_t>(size)) return "";
+  if (*fd < 0 || write(*fd, data, size) != static_cast<ssize_t>(size))
+    return "";
   return "/proc/self/fd/" + std::to_string(*fd);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t choices = data[0];
-  const uint8_t *text_end = static_cast<const uint8_t *>(memchr(data + 1, 0, size - 1));
+  const uint8_t* text_end =
+      static_cast<const uint8_t*>(memchr(data + 1, 0, size - 1));
   if (!text_end) return 0;
-  const std::string text(reinterpret_cast<const char *>(data + 1), text_end - (data + 1));
-  const uint8_t *font_bytes = text_end + 1;
+  const std::string text(reinterpret_cast<const char*>(data + 1),
+                         text_end - (data + 1));
+  const uint8_t* font_bytes = text_end + 1;
   const size_t font_size = size - static_cast<size_t>(font_bytes - data);
 
   int fd = -1;
@@ -53,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   NullCanvas canvas;
   const rgb_matrix::Color ink(255, 255, 255), paper(0, 0, 80);
   const int spacing = static_cast<int8_t>(choices) / 16;
-  const rgb_matrix::Font *drawn = &font;
+  const rgb_matrix::Font* drawn = &font;
   if ((choices & 1) && font.Outline(&outline)) drawn = &outline;
-  DrawText(&canvas, *drawn, -3, font.baseline(), ink, (choices & 2) ? &paper : nullptr,
-           text.c_str(), spacing);
+  DrawText(&canvas, *drawn, -3, font.baseline(), ink,
+           (choices & 2) ? &paper : nullptr, text.c_str(), spacing);
   return 0;
 }

@@ -26,7 +26,8 @@ ReceiverConfig ConfigFor(uint8_t shape) {
   config.layout.serpentine = (shape & 0x80) != 0;
   if (shape & 0x40) {
     config.layout.channels_per_universe = 7;
-    config.layout.order[0] = 2, config.layout.order[1] = 0, config.layout.order[2] = 1;
+    config.layout.order[0] = 2, config.layout.order[1] = 0,
+    config.layout.order[2] = 1;
   }
   config.timeout_ns = 50000000;
   return config;

@@ -2,13 +2,12 @@
 // every record that validates on into matrix creation on the emulated board:
 // without GPIO whatever its size, with GPIO and a running refresh when it is
 // small enough to scan out quickly.
+#include <fuzzer/FuzzedDataProvider.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
 #include <string>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "backend/emulated/emulated-board.h"
 #include "framebuffer-internal.h"
@@ -71,7 +70,8 @@ void CreateAndDelete(const RGBMatrix::Options& o, const RuntimeOptions& r) {
 // time is not paced, so a refresh costs only what the host takes for it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   rgb_matrix::internal::BoardDescription board =
-      rgb_matrix::internal::DescribePi(rgb_matrix::internal::kPi3ModelBRevision);
+      rgb_matrix::internal::DescribePi(
+          rgb_matrix::internal::kPi3ModelBRevision);
   board.paced = false;
   rgb_matrix::internal::EmulatedBoard::Configure(board);
   RGBMatrix::Options o;
@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int mapping = input.ConsumeIntegralInRange<int>(0, MappingCount());
   std::string sequence, pixel_mapper, panel, user, group;
   static const char* const kSequences[] = {"RGB", "bgr", "GRB", "RGX", "RG"};
-  o.led_rgb_sequence =
-      near ? kSequences[input.ConsumeIntegralInRange<int>(0, 4)]
-           : MaybeString(&input, &sequence);
+  o.led_rgb_sequence = near
+                           ? kSequences[input.ConsumeIntegralInRange<int>(0, 4)]
+                           : MaybeString(&input, &sequence);
   o.pixel_mapper_config = MaybeString(&input, &pixel_mapper);
   o.panel_type = MaybeString(&input, &panel);
   r.drop_priv_user = MaybeString(&input, &user);

@@ -33,7 +33,7 @@ void Check(bool ok) {
   if (!ok) abort();
 }
 
-int32_t Int32At(const uint8_t *p) {
+int32_t Int32At(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | p[1] << 8 |
                               p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
@@ -41,7 +41,7 @@ int32_t Int32At(const uint8_t *p) {
 // 8 and 12 rows included, which some multiplexing schemes shrink below what
 // a frame can hold; columns and chain anywhere, with validation to refuse
 // what does not fit.
-RGBMatrix::Options PickOptions(const uint8_t *h) {
+RGBMatrix::Options PickOptions(const uint8_t* h) {
   static const int kRows[] = {8, 12, 16, 64};
   RGBMatrix::Options options;
   options.rows = kRows[h[0] & 3];
@@ -54,7 +54,7 @@ RGBMatrix::Options PickOptions(const uint8_t *h) {
 
 // Every pixel of a small canvas; of a large one the rows and columns at and
 // just beyond the edges, where a wrong size shows first.
-void Draw(FrameCanvas *canvas, bool everywhere) {
+void Draw(FrameCanvas* canvas, bool everywhere) {
   const int width = canvas->width();
   const int height = canvas->height();
   Check(width >= 0 && height >= 0);
@@ -72,10 +72,10 @@ void Draw(FrameCanvas *canvas, bool everywhere) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes || size > kHeaderBytes + kMaxConfigBytes) return 0;
   RGBMatrix::Options options = PickOptions(data);
-  const std::string config(reinterpret_cast<const char *>(data) + kHeaderBytes,
+  const std::string config(reinterpret_cast<const char*>(data) + kHeaderBytes,
                            size - kHeaderBytes);
   options.pixel_mapper_config = config.c_str();
   std::string errors;
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   RGBMatrix::Impl matrix(nullptr, options);
   Draw(matrix.active_, pixels <= kLargeFramePixels);
   // Later canvases share the rearranged map.
-  const FrameCanvas *later = matrix.CreateFrameCanvas();
+  const FrameCanvas* later = matrix.CreateFrameCanvas();
   Check(later->width() == matrix.active_->width() &&
         later->height() == matrix.active_->height());
   return 0;

@@ -4,7 +4,9 @@ namespace pi_check {
 
 std::vector<Check> EmulatedPiChecks() {
   std::vector<Check> all;
-  for (const std::vector<Check>& area : {BoardChecks(), GpioChecks(), TimingChecks(), ScanOutChecks(), MatrixChecks()}) {
+  for (const std::vector<Check>& area :
+       {BoardChecks(), GpioChecks(), TimingChecks(), ScanOutChecks(),
+        MatrixChecks()}) {
     all.insert(all.end(), area.begin(), area.end());
   }
   return all;

@@ -23,9 +23,11 @@ std::string ReadFile(const char* path) {
 }
 
 const char* RevisionInDeviceTree(const Board& board) {
-  if (board.revision == 0) return "no revision= argument on the kernel command line";
+  if (board.revision == 0)
+    return "no revision= argument on the kernel command line";
   const std::string bytes = ReadFile("/proc/device-tree/system/linux,revision");
-  if (bytes.size() != 4) return Fail("linux,revision has %zu bytes, not 4", bytes.size());
+  if (bytes.size() != 4)
+    return Fail("linux,revision has %zu bytes, not 4", bytes.size());
   uint32_t revision = 0;
   for (unsigned char byte : bytes) revision = (revision << 8) | byte;
   if (revision != board.revision) {
@@ -48,7 +50,8 @@ const char* CompatibleNamesBroadcomSoc(const Board&) {
 std::vector<Check> BoardChecks() {
   return {
       {"device tree carries the board revision", RevisionInDeviceTree},
-      {"device tree compatible names a BCM283x SoC", CompatibleNamesBroadcomSoc},
+      {"device tree compatible names a BCM283x SoC",
+       CompatibleNamesBroadcomSoc},
   };
 }
 

@@ -7,7 +7,8 @@
 
 namespace pi_check {
 
-// Runs `code` with file descriptor 2 sent to a memory file; gives what it wrote.
+// Runs `code` with file descriptor 2 sent to a memory file; gives what it
+// wrote.
 std::string CaptureStderr(const std::function<void()>& code);
 
 }  // namespace pi_check

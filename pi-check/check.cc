@@ -70,7 +70,8 @@ int RunChecks(const std::vector<Check>& checks, const Board& board) {
   for (const Check& check : checks) {
     if (!RunOne(check, board)) ++failed;
   }
-  printf("%d passed, %d failed\n", static_cast<int>(checks.size()) - failed, failed);
+  printf("%d passed, %d failed\n", static_cast<int>(checks.size()) - failed,
+         failed);
   fflush(stdout);
   return failed;
 }

@@ -13,8 +13,9 @@ namespace pi_check {
 
 // What the harness promises about the emulated board, from the command line.
 struct Board {
-  uint32_t revision = 0;  // the linux,revision the harness put in the device tree
-  int generation = 0;     // which Raspberry Pi QEMU emulates: 2 or 3
+  uint32_t revision =
+      0;               // the linux,revision the harness put in the device tree
+  int generation = 0;  // which Raspberry Pi QEMU emulates: 2 or 3
 };
 
 // A check returns nullptr when it holds, otherwise why it failed.

@@ -28,7 +28,8 @@ constexpr size_t kWdog = 0x24 / 4;
 void Mount(const char* source, const char* target, const char* type) {
   mkdir(target, 0755);
   if (mount(source, target, type, 0, nullptr) != 0) {
-    fprintf(stderr, "init: mounting %s on %s: %s\n", type, target, strerror(errno));
+    fprintf(stderr, "init: mounting %s on %s: %s\n", type, target,
+            strerror(errno));
   }
 }
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   UseConsole();
   Mount("proc", "/proc", "proc");
   Mount("sysfs", "/sys", "sysfs");
-  pi_check::RunChecks(pi_check::EmulatedPiChecks(), BoardFromArguments(argc, argv));
+  pi_check::RunChecks(pi_check::EmulatedPiChecks(),
+                      BoardFromArguments(argc, argv));
   EndEmulator();
 }

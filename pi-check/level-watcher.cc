@@ -20,7 +20,8 @@ std::vector<rgb_matrix::gpio_bits_t> LevelWatcher::Stop() {
 
 void LevelWatcher::Watch() {
   seen_.reserve(kMaxChanges);
-  while (running_.load(std::memory_order_relaxed) && seen_.size() < kMaxChanges) {
+  while (running_.load(std::memory_order_relaxed) &&
+         seen_.size() < kMaxChanges) {
     const rgb_matrix::gpio_bits_t levels = GpioLevels() & mask_;
     if (seen_.empty() || seen_.back() != levels) seen_.push_back(levels);
     started_.store(true, std::memory_order_relaxed);

@@ -31,7 +31,8 @@ void SleepMilliseconds(long ms) {
 
 int TotalPulses(const RecordingPulser& recorder) {
   int total = 0;
-  for (int row_pair = 0; row_pair < kRowPairs; ++row_pair) total += recorder.PulsesOfRowPair(row_pair);
+  for (int row_pair = 0; row_pair < kRowPairs; ++row_pair)
+    total += recorder.PulsesOfRowPair(row_pair);
   return total;
 }
 
@@ -45,7 +46,8 @@ const char* Refreshing(const RecordingPulser& recorder) {
     most = std::max(most, recorder.PulsesOfRowPair(row_pair));
   }
   if (fewest < 2 * kPlanes || most - fewest > kPlanes) {
-    return Fail("in one second row pairs got between %d and %d pulses", fewest, most);
+    return Fail("in one second row pairs got between %d and %d pulses", fewest,
+                most);
   }
   return nullptr;
 }
@@ -63,24 +65,30 @@ const char* RefreshThreadOnCore3() {
     if (tid <= 0 || tid == getpid()) continue;
     ++others;
     cpu_set_t cpus;
-    if (sched_getaffinity(tid, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) == 1 &&
-        CPU_ISSET(3, &cpus)) {
+    if (sched_getaffinity(tid, sizeof(cpus), &cpus) == 0 &&
+        CPU_COUNT(&cpus) == 1 && CPU_ISSET(3, &cpus)) {
       ++on_core3;
     }
   }
   closedir(tasks);
   if (others != 1 || on_core3 != 1) {
-    return Fail("%d threads besides the main one, %d of them pinned to core 3 alone", others,
-                on_core3);
+    return Fail(
+        "%d threads besides the main one, %d of them pinned to core 3 alone",
+        others, on_core3);
   }
   return nullptr;
 }
 
 const char* MatrixRefreshesSwapsAndStops(const Board&) {
-  const char* flags[] = {"pi-check", "--led-rows=64", "--led-cols=128",
-                         "--led-gpio-mapping=tarnwick_pinout", "--led-panel-type=FM6126A",
-                         "--led-no-hardware-pulse", "--led-no-drop-privs",
-                         "--led-slowdown-gpio=1", nullptr};
+  const char* flags[] = {"pi-check",
+                         "--led-rows=64",
+                         "--led-cols=128",
+                         "--led-gpio-mapping=tarnwick_pinout",
+                         "--led-panel-type=FM6126A",
+                         "--led-no-hardware-pulse",
+                         "--led-no-drop-privs",
+                         "--led-slowdown-gpio=1",
+                         nullptr};
   int argc = sizeof(flags) / sizeof(flags[0]) - 1;
   char** argv = const_cast<char**>(flags);
   RGBMatrix* matrix = nullptr;
@@ -88,10 +96,12 @@ const char* MatrixRefreshesSwapsAndStops(const Board&) {
     // The defaults look the board up (the slowdown is the SoC's), so they
     // are made where what that says is heard.
     rgb_matrix::RuntimeOptions runtime;
-    runtime.daemon = -1;  // Refresh held back until the recorder stands in for the pulser.
+    runtime.daemon =
+        -1;  // Refresh held back until the recorder stands in for the pulser.
     matrix = RGBMatrix::CreateFromFlags(&argc, &argv, nullptr, &runtime, true);
   }));
-  if (matrix == nullptr) return Fail("CreateFromFlags gave null: %s", said.c_str());
+  if (matrix == nullptr)
+    return Fail("CreateFromFlags gave null: %s", said.c_str());
   if (!said.empty()) return Fail("CreateFromFlags said: %s", said.c_str());
   if (argc != 1) return Fail("%d arguments left after the flags", argc);
 
@@ -107,13 +117,15 @@ const char* MatrixRefreshesSwapsAndStops(const Board&) {
   const uint32_t start = rgb_matrix::GetMicrosecondCounter();
   FrameCanvas* previous = matrix->SwapOnVSync(offscreen);
   const uint32_t took = rgb_matrix::GetMicrosecondCounter() - start;
-  if (previous == nullptr || previous == offscreen) return "SwapOnVSync did not give the old canvas back";
+  if (previous == nullptr || previous == offscreen)
+    return "SwapOnVSync did not give the old canvas back";
   if (took > 1000 * 1000) return Fail("SwapOnVSync took %u us", took);
 
   delete matrix;
   const int pulses = TotalPulses(recorder);
   SleepMilliseconds(100);
-  if (TotalPulses(recorder) != pulses) return "planes are still lit after delete";
+  if (TotalPulses(recorder) != pulses)
+    return "planes are still lit after delete";
   // The refresh stops at a frame boundary and delete sends one dark frame.
   if (const char* why = WholeFrames(recorder.pulses())) return why;
   if (recorder.PulsesWithLinesAstir() != 0) {
@@ -127,7 +139,8 @@ const char* MatrixRefreshesSwapsAndStops(const Board&) {
 
 std::vector<Check> MatrixChecks() {
   return {
-      {"RGBMatrix from flags: refreshes on core 3, swaps on vsync, stops on delete",
+      {"RGBMatrix from flags: refreshes on core 3, swaps on vsync, stops on "
+       "delete",
        MatrixRefreshesSwapsAndStops},
   };
 }

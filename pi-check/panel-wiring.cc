@@ -14,14 +14,17 @@ const HardwareMapping& DemoWiring() {
   return *h;
 }
 
-gpio_bits_t AddressLines(const HardwareMapping& h) { return h.a | h.b | h.c | h.d | h.e; }
+gpio_bits_t AddressLines(const HardwareMapping& h) {
+  return h.a | h.b | h.c | h.d | h.e;
+}
 
 gpio_bits_t ColourLines(const HardwareMapping& h) {
   return h.p0_r1 | h.p0_g1 | h.p0_b1 | h.p0_r2 | h.p0_g2 | h.p0_b2;
 }
 
 gpio_bits_t PanelLines(const HardwareMapping& h) {
-  return h.output_enable | h.clock | h.strobe | AddressLines(h) | ColourLines(h);
+  return h.output_enable | h.clock | h.strobe | AddressLines(h) |
+         ColourLines(h);
 }
 
 int RowPairOf(gpio_bits_t levels, const HardwareMapping& h) {

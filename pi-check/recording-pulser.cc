@@ -27,14 +27,17 @@ void RecordingPulser::WaitPulseFinished() { real_->WaitPulseFinished(); }
 
 const char* WholeFrames(const std::vector<Pulse>& pulses) {
   if (pulses.empty() || pulses.size() % (kRowPairs * kPlanes) != 0) {
-    return Fail("%zu pulses, not whole frames of %d", pulses.size(), kRowPairs * kPlanes);
+    return Fail("%zu pulses, not whole frames of %d", pulses.size(),
+                kRowPairs * kPlanes);
   }
   for (size_t i = 0; i < pulses.size(); ++i) {
     const int row_pair = static_cast<int>(i / kPlanes % kRowPairs);
     const int plane = static_cast<int>(i % kPlanes);
     if (pulses[i].row_pair != row_pair || pulses[i].plane != plane) {
-      return Fail("pulse %zu lit plane %d of row pair %d, expected plane %d of row pair %d", i,
-                  pulses[i].plane, pulses[i].row_pair, plane, row_pair);
+      return Fail(
+          "pulse %zu lit plane %d of row pair %d, expected plane %d of row "
+          "pair %d",
+          i, pulses[i].plane, pulses[i].row_pair, plane, row_pair);
     }
   }
   return nullptr;

@@ -32,7 +32,9 @@ class RecordingPulser : public rgb_matrix::PinPulser {
   void WaitPulseFinished() override;
 
   // Any thread, at any time.
-  int PulsesOfRowPair(int row_pair) const { return per_row_pair_[row_pair].load(); }
+  int PulsesOfRowPair(int row_pair) const {
+    return per_row_pair_[row_pair].load();
+  }
   int PulsesWithLinesAstir() const { return astir_.load(); }
 
   // Every pulse in order (at most kMaxPulses). REQUIRES: the pulsing

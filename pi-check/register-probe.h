@@ -20,10 +20,12 @@ volatile uint32_t* MapPhysicalBlock(off_t address);
 // A register of a block of the library's table, at its byte offset.
 // REQUIRES: the block can be mapped (checked by the first check using it).
 uint32_t ProbeRead(rgb_matrix::internal::RegisterBlock block, uint32_t offset);
-void ProbeWrite(rgb_matrix::internal::RegisterBlock block, uint32_t offset, uint32_t value);
+void ProbeWrite(rgb_matrix::internal::RegisterBlock block, uint32_t offset,
+                uint32_t value);
 
 inline uint32_t GpioLevels() {
-  return ProbeRead(rgb_matrix::internal::RegisterBlock::kGpio, rgb_matrix::internal::kGPLEV0);
+  return ProbeRead(rgb_matrix::internal::RegisterBlock::kGpio,
+                   rgb_matrix::internal::kGPLEV0);
 }
 
 // The 3-bit function-select code of a GPIO line (0 input, 1 output).

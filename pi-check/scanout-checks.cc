@@ -26,8 +26,9 @@ const char* FrameScansOut(const Board&) {
   if (const char* why = InitQuietly(&io, 1)) return why;
   Framebuffer::InitHardwareMapping("tarnwick_pinout");
   const HardwareMapping& h = *Framebuffer::hardware_mapping_;
-  const std::string said = CaptureStderr(
-      [&] { Framebuffer::InitGPIO(&io, 2 * kRowPairs, 1, false, kLsbNanos, 0, 0); });
+  const std::string said = CaptureStderr([&] {
+    Framebuffer::InitGPIO(&io, 2 * kRowPairs, 1, false, kLsbNanos, 0, 0);
+  });
   if (!said.empty()) return Fail("InitGPIO said: %s", said.c_str());
   PixelDesignatorMap* map = nullptr;
   Framebuffer frame(2 * kRowPairs, 128, 1, 0, "RGB", false, &map);
@@ -50,7 +51,9 @@ const char* FrameScansOut(const Board&) {
   }
   // The timer pulser lights one plane after the other.
   const uint32_t lit = kRowPairs * ((1 << kPlanes) - 1) * kLsbNanos / 1000;
-  if (took < lit) return Fail("the frame took %u us, less than its %u us of light", took, lit);
+  if (took < lit)
+    return Fail("the frame took %u us, less than its %u us of light", took,
+                lit);
   const gpio_bits_t levels = GpioLevels();
   if (levels & (h.clock | h.strobe | ColourLines(h))) {
     return Fail("colour, clock or strobe lines left high: %08x", levels);
@@ -63,7 +66,8 @@ const char* FrameScansOut(const Board&) {
 
 std::vector<Check> ScanOutChecks() {
   return {
-      {"DumpToMatrix: every plane of every row pair in order, on the lines", FrameScansOut},
+      {"DumpToMatrix: every plane of every row pair in order, on the lines",
+       FrameScansOut},
   };
 }
 

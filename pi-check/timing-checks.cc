@@ -42,7 +42,8 @@ const char* CounterIsSystemTimer(const Board&) {
   const uint32_t counter = GetMicrosecondCounter();
   const uint32_t after = SystemTimer();
   if (counter - before > after - before) {
-    return Fail("counter %u outside the system timer's %u..%u", counter, before, after);
+    return Fail("counter %u outside the system timer's %u..%u", counter, before,
+                after);
   }
   // The counter's interval lies within the monotonic clock's.
   const uint64_t since = MonotonicMicroseconds();
@@ -74,7 +75,8 @@ constexpr uint32_t kSlackMicros = 10000;
 
 std::vector<int> PlaneTimings() {
   std::vector<int> timings;
-  for (int plane = 0; plane < kPlanes; ++plane) timings.push_back(kLsbNanos << plane);
+  for (int plane = 0; plane < kPlanes; ++plane)
+    timings.push_back(kLsbNanos << plane);
   return timings;
 }
 
@@ -118,7 +120,8 @@ const char* PulsesLastTheirPlanes(const Board&) {
       return Fail("plane %d lit for %u us, wanted %u us", plane, best, wanted);
     }
     if ((GpioLevels() & t.output_enable) != t.output_enable) {
-      return Fail("output enable still active after the pulse of plane %d", plane);
+      return Fail("output enable still active after the pulse of plane %d",
+                  plane);
     }
   }
   return nullptr;
@@ -137,7 +140,8 @@ const char* PulseDrivesOutputEnableLow(const Board&) {
   if (std::find(seen.begin(), seen.end(), 0u) == seen.end()) {
     return "output enable never went low during a 200 ms pulse";
   }
-  if ((GpioLevels() & t.output_enable) == 0) return "output enable still low after the pulse";
+  if ((GpioLevels() & t.output_enable) == 0)
+    return "output enable still low after the pulse";
   return nullptr;
 }
 
@@ -147,7 +151,8 @@ std::vector<Check> TimingChecks() {
   return {
       {"GetMicrosecondCounter is the 1 MHz system timer", CounterIsSystemTimer},
       {"timer pulser: planes 7..10 last their lengths", PulsesLastTheirPlanes},
-      {"timer pulser: output enable is low during a pulse", PulseDrivesOutputEnableLow},
+      {"timer pulser: output enable is low during a pulse",
+       PulseDrivesOutputEnableLow},
   };
 }
 

@@ -21,7 +21,8 @@ const char kCpuinfo[] = "/proc/cpuinfo";
 const char kDeviceTreeRevision[] = "/proc/device-tree/system/linux,revision";
 const char kCompatible[] = "/proc/device-tree/compatible";
 
-RaspberryPiModel DetectWithMessages(const BoardDescription &board, std::string *messages) {
+RaspberryPiModel DetectWithMessages(const BoardDescription& board,
+                                    std::string* messages) {
   EmulatedBoard::Configure(board);
   ::testing::internal::CaptureStderr();
   const RaspberryPiModel model = internal::DetermineRaspberryModel();
@@ -49,7 +50,7 @@ TEST(BoardDetectionTest, ModelFromRevisionBitsFourToEleven) {
       {0xc04170, internal::PI_MODEL_3},    // type 0x17: not known, a Pi 3
       {0xfffff11f, internal::PI_MODEL_4},  // other bits do not matter
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.revision);
     std::string messages;
     EXPECT_EQ(c.model, DetectWithMessages(DescribePi(c.revision), &messages));
@@ -59,23 +60,27 @@ TEST(BoardDetectionTest, ModelFromRevisionBitsFourToEleven) {
 
 TEST(BoardDetectionTest, FallsBackToDeviceTreeThenToPi3) {
   const struct {
-    const char *situation;
+    const char* situation;
     bool has_cpuinfo;
-    const char *cpuinfo;
-    const char *device_tree;  // null: absent
+    const char* cpuinfo;
+    const char* device_tree;  // null: absent
     size_t device_tree_length;
     RaspberryPiModel model;
-    const char *messages;
+    const char* messages;
   } kCases[] = {
       {"no cpuinfo", false, "", "\x00\xc0\x31\x11", 4, internal::PI_MODEL_4,
        "Reading cpuinfo: Could not determine Pi model\n"},
       {"no Revision line", true, "Hardware\t: BCM2835\n", "\x00\xa0\x10\x41", 4,
-       internal::PI_MODEL_2, "non-existent Revision: Could not determine Pi model\n"},
-      {"no colon", true, "Revision a02082\n", "\x00\xc0\x31\x11", 4, internal::PI_MODEL_4, ""},
-      {"no number", true, "Revision\t: zz\n", "\x00\xc0\x31\x11", 4, internal::PI_MODEL_4, ""},
-      {"zero in cpuinfo", true, "Revision\t: 0\n", "\x00\x90\x00\xc1", 4, internal::PI_MODEL_1,
-       ""},
-      {"short device tree", true, "Revision\t: 0\n", "\x00\xc0\x31", 3, internal::PI_MODEL_3,
+       internal::PI_MODEL_2,
+       "non-existent Revision: Could not determine Pi model\n"},
+      {"no colon", true, "Revision a02082\n", "\x00\xc0\x31\x11", 4,
+       internal::PI_MODEL_4, ""},
+      {"no number", true, "Revision\t: zz\n", "\x00\xc0\x31\x11", 4,
+       internal::PI_MODEL_4, ""},
+      {"zero in cpuinfo", true, "Revision\t: 0\n", "\x00\x90\x00\xc1", 4,
+       internal::PI_MODEL_1, ""},
+      {"short device tree", true, "Revision\t: 0\n", "\x00\xc0\x31", 3,
+       internal::PI_MODEL_3,
        "Failed to read revision from /proc/device-tree/system/linux,revision\n"
        "Unknown Revision: Could not determine Pi model\n"},
       {"nothing at all", false, "", nullptr, 0, internal::PI_MODEL_3,
@@ -83,7 +88,7 @@ TEST(BoardDetectionTest, FallsBackToDeviceTreeThenToPi3) {
        "Failed to read revision from /proc/device-tree/system/linux,revision\n"
        "Unknown Revision: Could not determine Pi model\n"},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.situation);
     BoardDescription board = DescribePi(0xa02082);
     if (c.has_cpuinfo) {
@@ -92,7 +97,8 @@ TEST(BoardDetectionTest, FallsBackToDeviceTreeThenToPi3) {
       board.RemoveFile(kCpuinfo);
     }
     if (c.device_tree) {
-      board.files[kDeviceTreeRevision].content.assign(c.device_tree, c.device_tree_length);
+      board.files[kDeviceTreeRevision].content.assign(c.device_tree,
+                                                      c.device_tree_length);
     } else {
       board.RemoveFile(kDeviceTreeRevision);
     }
@@ -113,67 +119,92 @@ TEST(BoardCheckTest, OnlyKnownBroadcomSocsOrRaspberryPisMayBeMapped) {
       "CPU implementer\t: 0x41\nCPU architecture: 7\nCPU part\t: 0xb76\n\n"
       "Hardware\t: BCM2708\nRevision\t: 000e\nSerial\t\t: 00000000b8e8d6c2\n";
   const std::string kX86Cpuinfo =
-      "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
-      "model name\t: Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz\nmicrocode\t: 0x2006e05\n"
+      "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: "
+      "85\n"
+      "model name\t: Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz\nmicrocode\t: "
+      "0x2006e05\n"
       "flags\t\t: fpu vme de pse tsc msr pae mce\n\n";
   const std::string kArm64ServerCpuinfo =
-      "processor\t: 0\nBogoMIPS\t: 50.00\nFeatures\t: fp asimd evtstrm aes pmull sha1\n"
+      "processor\t: 0\nBogoMIPS\t: 50.00\nFeatures\t: fp asimd evtstrm aes "
+      "pmull sha1\n"
       "CPU implementer\t: 0x41\nCPU architecture: 8\nCPU variant\t: 0x3\n"
       "CPU part\t: 0xd0c\nCPU revision\t: 1\n\n";
   const std::string kPi5Cpuinfo =
-      "processor\t: 0\nBogoMIPS\t: 108.00\nFeatures\t: fp asimd evtstrm aes pmull\n"
+      "processor\t: 0\nBogoMIPS\t: 108.00\nFeatures\t: fp asimd evtstrm aes "
+      "pmull\n"
       "CPU part\t: 0xd0b\n\nRevision\t: d04170\nSerial\t\t: 5a1e9b2c47d0e3f1\n"
       "Model\t\t: Raspberry Pi 5 Model B Rev 1.0\n";
   const struct {
-    const char *situation;
+    const char* situation;
     std::string compatible;  // NUL-separated, as the kernel gives it
     std::string cpuinfo;
     bool accepted;
   } kCases[] = {
-      {"Pi 3, current kernel", std::string("raspberrypi,3-model-b\0brcm,bcm2837\0", 35),
+      {"Pi 3, current kernel",
+       std::string("raspberrypi,3-model-b\0brcm,bcm2837\0", 35), kAbsent, true},
+      {"Pi 4", std::string("raspberrypi,4-model-b\0brcm,bcm2711\0", 35),
        kAbsent, true},
-      {"Pi 4", std::string("raspberrypi,4-model-b\0brcm,bcm2711\0", 35), kAbsent, true},
-      {"Pi 400", std::string("raspberrypi,400\0brcm,bcm2711\0", 29), kAbsent, true},
-      {"CM4", std::string("raspberrypi,4-compute-module\0brcm,bcm2711\0", 42), kAbsent, true},
-      {"Pi 1", std::string("raspberrypi,model-b\0brcm,bcm2835\0", 33), kAbsent, true},
-      {"Pi 2", std::string("raspberrypi,2-model-b\0brcm,bcm2836\0", 35), kAbsent, true},
-      {"Zero 2 W", std::string("raspberrypi,model-zero-2-w\0brcm,bcm2837\0", 40), kAbsent,
+      {"Pi 400", std::string("raspberrypi,400\0brcm,bcm2711\0", 29), kAbsent,
        true},
-      {"a Pi by board name only", std::string("raspberrypi,model-zero\0", 23), kAbsent, true},
+      {"CM4", std::string("raspberrypi,4-compute-module\0brcm,bcm2711\0", 42),
+       kAbsent, true},
+      {"Pi 1", std::string("raspberrypi,model-b\0brcm,bcm2835\0", 33), kAbsent,
+       true},
+      {"Pi 2", std::string("raspberrypi,2-model-b\0brcm,bcm2836\0", 35),
+       kAbsent, true},
+      {"Zero 2 W",
+       std::string("raspberrypi,model-zero-2-w\0brcm,bcm2837\0", 40), kAbsent,
+       true},
+      {"a Pi by board name only", std::string("raspberrypi,model-zero\0", 23),
+       kAbsent, true},
       {"Pi 1, 4.1 kernel", std::string("brcm,bcm2708\0", 13), kAbsent, true},
       {"Pi 2, 4.1 kernel", std::string("brcm,bcm2709\0", 13), kAbsent, true},
-      {"Pi 3, 4.4 kernel", std::string("brcm,bcm2710\0brcm,bcm2709\0", 26), kAbsent, true},
+      {"Pi 3, 4.4 kernel", std::string("brcm,bcm2710\0brcm,bcm2709\0", 26),
+       kAbsent, true},
       {"Pi 3, legacy name beside the board",
        std::string("raspberrypi,3-model-b\0brcm,bcm2710\0", 35), kAbsent, true},
-      {"Pi 5", std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35), kAbsent, false},
-      {"CM5", std::string("raspberrypi,5-compute-module\0brcm,bcm2712\0", 42), kAbsent, false},
+      {"Pi 5", std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35),
+       kAbsent, false},
+      {"CM5", std::string("raspberrypi,5-compute-module\0brcm,bcm2712\0", 42),
+       kAbsent, false},
       {"BCM2712 alone", std::string("brcm,bcm2712\0", 13), kAbsent, false},
-      {"arm64 board", std::string("qcom,apq8016-sbc\0qcom,apq8016\0", 30), kAbsent, false},
-      {"virtual machine", std::string("linux,dummy-virt\0", 17), kAbsent, false},
+      {"arm64 board", std::string("qcom,apq8016-sbc\0qcom,apq8016\0", 30),
+       kAbsent, false},
+      {"virtual machine", std::string("linux,dummy-virt\0", 17), kAbsent,
+       false},
       {"near miss", std::string("brcm,bcm28370", 13), kAbsent, false},
       {"empty device tree", std::string(""), kAbsent, false},
-      {"device tree decides over cpuinfo", std::string("linux,dummy-virt\0", 17),
-       kPi1Cpuinfo, false},
+      {"device tree decides over cpuinfo",
+       std::string("linux,dummy-virt\0", 17), kPi1Cpuinfo, false},
       {"Pi 1, kernel without device tree", kAbsent, kPi1Cpuinfo, true},
-      {"Pi 2, 3.18 kernel", kAbsent, "processor\t: 0\n\nHardware\t: BCM2709\nRevision\t: a01041\n",
+      {"Pi 2, 3.18 kernel", kAbsent,
+       "processor\t: 0\n\nHardware\t: BCM2709\nRevision\t: a01041\n", true},
+      {"Pi 3, 32-bit kernel", kAbsent,
+       "Hardware\t: BCM2835\nRevision\t: a02082\n", true},
+      {"Pi 3, BCM2710", kAbsent, "Hardware\t: BCM2710\nRevision\t: a22082\n",
        true},
-      {"Pi 3, 32-bit kernel", kAbsent, "Hardware\t: BCM2835\nRevision\t: a02082\n", true},
-      {"Pi 3, BCM2710", kAbsent, "Hardware\t: BCM2710\nRevision\t: a22082\n", true},
-      {"Pi 4, 32-bit kernel", kAbsent, "Hardware\t: BCM2711\nRevision\t: c03111\n", true},
-      {"Pi 2, BCM2836", kAbsent, "Hardware\t: BCM2836\nRevision\t: a21041\n", true},
-      {"Pi 3, BCM2837", kAbsent, "Hardware\t: BCM2837\nRevision\t: a32082\n", true},
+      {"Pi 4, 32-bit kernel", kAbsent,
+       "Hardware\t: BCM2711\nRevision\t: c03111\n", true},
+      {"Pi 2, BCM2836", kAbsent, "Hardware\t: BCM2836\nRevision\t: a21041\n",
+       true},
+      {"Pi 3, BCM2837", kAbsent, "Hardware\t: BCM2837\nRevision\t: a32082\n",
+       true},
       {"Pi 5, no device tree", kAbsent, kPi5Cpuinfo, false},
-      {"BCM2712 hardware line", kAbsent, "Hardware\t: BCM2712\nRevision\t: d04170\n", false},
+      {"BCM2712 hardware line", kAbsent,
+       "Hardware\t: BCM2712\nRevision\t: d04170\n", false},
       {"x86 host", kAbsent, kX86Cpuinfo, false},
       {"arm64 server", kAbsent, kArm64ServerCpuinfo, false},
-      {"other ARM board", kAbsent, "Hardware\t: Allwinner sun8i Family\nRevision\t: 0000\n",
+      {"other ARM board", kAbsent,
+       "Hardware\t: Allwinner sun8i Family\nRevision\t: 0000\n", false},
+      {"Broadcom without revision", kAbsent,
+       "Hardware\t: BCM2835\nSerial\t\t: 0000\n", false},
+      {"near miss in cpuinfo", kAbsent,
+       "Hardware\t: BCM27080\nRevision\t: 000e\n", false},
+      {"value without colon", kAbsent, "Hardware BCM2835\nRevision\t: 000e\n",
        false},
-      {"Broadcom without revision", kAbsent, "Hardware\t: BCM2835\nSerial\t\t: 0000\n", false},
-      {"near miss in cpuinfo", kAbsent, "Hardware\t: BCM27080\nRevision\t: 000e\n", false},
-      {"value without colon", kAbsent, "Hardware BCM2835\nRevision\t: 000e\n", false},
       {"neither file", kAbsent, kAbsent, false},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.situation);
     BoardDescription board = DescribePi(0xa02082);
     if (c.compatible == kAbsent) {
@@ -194,11 +225,13 @@ TEST(BoardCheckTest, OnlyKnownBroadcomSocsOrRaspberryPisMayBeMapped) {
 // Off a Pi no privilege helps: the refusal is all that is said.
 TEST(BoardCheckTest, CreationOffAPiSaysOnlyThatItIsNotAPi) {
   BoardDescription board = DescribePi(0xa02082);
-  board.files[kCompatible].content = std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35);
+  board.files[kCompatible].content =
+      std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35);
   EmulatedBoard::Configure(board);
   RGBMatrix::Options options;
-  EXPECT_EXIT(exit(RGBMatrix::CreateFromOptions(options, RuntimeOptions()) ? 1 : 0),
-              ::testing::ExitedWithCode(0), "^Not a Raspberry Pi: [^\n]*\n$");
+  EXPECT_EXIT(
+      exit(RGBMatrix::CreateFromOptions(options, RuntimeOptions()) ? 1 : 0),
+      ::testing::ExitedWithCode(0), "^Not a Raspberry Pi: [^\n]*\n$");
 }
 
 // The cases below run in forked children; this suite's own process never maps
@@ -237,8 +270,9 @@ TEST(MappingBringUpTest, UnknownRevisionMapsAtThePi3Base) {
     board.RemoveFile(kDeviceTreeRevision);
     EmulatedBoard::Configure(board);
     const bool on_pi3 = revision == 0xa02082u;
-    EXPECT_EXIT(exit(GPIO().Init(1) ? 0 : 1), ::testing::ExitedWithCode(on_pi3 ? 0 : 1),
-                on_pi3 ? "" : "MMapping from base 0x3f000000, offset 0x200000\n");
+    EXPECT_EXIT(
+        exit(GPIO().Init(1) ? 0 : 1), ::testing::ExitedWithCode(on_pi3 ? 0 : 1),
+        on_pi3 ? "" : "MMapping from base 0x3f000000, offset 0x200000\n");
   }
 }
 
@@ -260,7 +294,7 @@ TEST(MappingBringUpTest, AccessLevelDecidesWhatIsMapped) {
       {internal::MemoryAccess::kGpioMemOnly, true, false},
       {internal::MemoryAccess::kNone, false, false},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(int(c.access));
     BoardDescription board = DescribePi(0xa02082);
     board.access = c.access;
@@ -268,9 +302,11 @@ TEST(MappingBringUpTest, AccessLevelDecidesWhatIsMapped) {
     EXPECT_EXIT(
         {
           const bool init = GPIO().Init(1);
-          const bool others = internal::s_Timer1Mhz && internal::s_PWM_registers &&
+          const bool others = internal::s_Timer1Mhz &&
+                              internal::s_PWM_registers &&
                               internal::s_CLK_registers;
-          const bool none = !internal::s_Timer1Mhz && !internal::s_PWM_registers &&
+          const bool none = !internal::s_Timer1Mhz &&
+                            !internal::s_PWM_registers &&
                             !internal::s_CLK_registers;
           exit(init == c.init && (c.all_blocks ? others : none) ? 0 : 1);
         },

@@ -20,8 +20,8 @@ namespace {
 using internal::BoardDescription;
 using internal::DescribePi;
 using internal::EmulatedBoard;
-using internal::MemoryAccess;
 using internal::kPi3ModelBRevision;
+using internal::MemoryAccess;
 using test_support::ChildResult;
 using test_support::RunInChild;
 using ::testing::EndsWith;
@@ -76,14 +76,18 @@ const char kChainTooLong[] =
 TEST(CreationRefusalTest, RefusedInTheForegroundAndBeforeDetaching) {
   const RefusalCase cases[] = {
       {{"--led-cols=16", "--led-chain=268435460"}, false, kChainTooLong},
-      {{"--led-cols=1000000"}, false,
+      {{"--led-cols=1000000"},
+       false,
        "Chain too long: 1000000 columns x 1 panels is 1000000 columns per "
        "chain (at most 16384 allowed).\n\n"},
-      {{"--led-drop-priv-user=nosuchuser"}, true,
+      {{"--led-drop-priv-user=nosuchuser"},
+       true,
        "user lookup.: no user named 'nosuchuser'\n"},
-      {{"--led-drop-priv-group=nosuchgroup"}, true,
+      {{"--led-drop-priv-group=nosuchgroup"},
+       true,
        "group lookup.: no group named 'nosuchgroup'\n"},
-      {{"--led-drop-priv-user", "--led-no-drop-privs"}, true,
+      {{"--led-drop-priv-user", "--led-no-drop-privs"},
+       true,
        "user lookup.: no user named '--led-no-drop-privs'\n"},
   };
   for (const bool detach : {false, true}) {
@@ -123,7 +127,8 @@ TEST(CreationRefusalTest, ADaemonRefusesWhatTheForegroundOnlyReports) {
       {"--led-pixel-mapper=NoSuch", "NoSuch: no such mapper\n"},
       {"--led-pixel-mapper=Rotate:45",
        "Rotation needs to be multiple of 90 degrees\n"},
-      {"--led-pixel-mapper=:90", "Stray parameter ':90' without mapper name ?\n"},
+      {"--led-pixel-mapper=:90",
+       "Stray parameter ':90' without mapper name ?\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flag);
@@ -151,16 +156,27 @@ TEST(CreationRefusalTest, WhatEndsTheProcessEndsADaemonBeforeItDetaches) {
     int status;  // -1: abort()
     const char* err;
   } cases[] = {
-      {{"--led-gpio-mapping=nosuch"}, MemoryAccess::kFull, {}, -1,
+      {{"--led-gpio-mapping=nosuch"},
+       MemoryAccess::kFull,
+       {},
+       -1,
        "There is no hardware mapping named 'nosuch'.\nAvailable: 'regular'"},
       {{"--led-gpio-mapping=tarnwick_pinout", "--led-parallel=2"},
-       MemoryAccess::kFull, {}, -1,
+       MemoryAccess::kFull,
+       {},
+       -1,
        "The tarnwick_pinout GPIO mapping only supports 1 parallel chain, but "
        "2 was requested.\n"},
       // The PWM pulser: its registers, and the sound module that shares them.
-      {{}, MemoryAccess::kGpioMemOnly, {}, 1,
+      {{},
+       MemoryAccess::kGpioMemOnly,
+       {},
+       1,
        "Need root. You are configured to use the hardware pulse generator"},
-      {{}, MemoryAccess::kFull, {"snd_bcm2835"}, 1,
+      {{},
+       MemoryAccess::kFull,
+       {"snd_bcm2835"},
+       1,
        "\n\033[1;31m=== snd_bcm2835: found that the Pi sound module is "
        "loaded. ===\033[0m\n"},
   };

@@ -1,9 +1,8 @@
 // The default GPIO slowdown follows the board. The board model is detected
 // once per process, so each board is described in a forked child, and
 // nothing in this program asks for the model before the fork.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "backend/emulated/emulated-board.h"
 #include "led-matrix.h"

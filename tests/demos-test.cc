@@ -13,10 +13,10 @@
 #include "support/program-run.h"
 
 namespace {
-using ::testing::HasSubstr;
 using test_support::BuiltProgram;
 using test_support::NowMs;
 using test_support::ProgramRun;
+using ::testing::HasSubstr;
 
 // The demos are built beside the tests: build/demos/NAME.
 class DemoRun : public ProgramRun {
@@ -156,9 +156,10 @@ TEST(SquareHoldRetryTest, KeepsTheRuntimeFlagsOnEveryAttempt) {
   EXPECT_TRUE(run.exited(1));
   std::string expected;
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    expected += "--led-slowdown-gpio=9 is outside usable range\n"
-                "Creating canvas failed, attempt " +
-                std::to_string(attempt) + "/3. Retrying...\n";
+    expected +=
+        "--led-slowdown-gpio=9 is outside usable range\n"
+        "Creating canvas failed, attempt " +
+        std::to_string(attempt) + "/3. Retrying...\n";
   }
   expected += "Failed to create canvas after multiple attempts.\n";
   EXPECT_EQ(run.err(), expected);

@@ -3,13 +3,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <chrono>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "backend/platform.h"
 #include "backend/registers.h"
@@ -29,17 +28,18 @@ class EmulatedBoardTest : public ::testing::Test {
     EmulatedBoard::Configure(board_);
   }
 
-  volatile uint32_t *Map(const char *device, uint64_t offset) {
+  volatile uint32_t* Map(const char* device, uint64_t offset) {
     const int fd = platform::Open(device, O_RDWR | O_SYNC);
     EXPECT_GE(fd, 0) << device;
-    void *block = platform::MapRegisterBlock(fd, offset);
+    void* block = platform::MapRegisterBlock(fd, offset);
     platform::Close(fd);
-    return block == MAP_FAILED ? nullptr : static_cast<volatile uint32_t *>(block);
+    return block == MAP_FAILED ? nullptr
+                               : static_cast<volatile uint32_t*>(block);
   }
-  volatile uint32_t *Block(RegisterBlock block) {
+  volatile uint32_t* Block(RegisterBlock block) {
     return Map("/dev/mem", 0x3F000000 + kRegisterBlockOffset[int(block)]);
   }
-  static volatile uint32_t *At(volatile uint32_t *block, uint32_t offset) {
+  static volatile uint32_t* At(volatile uint32_t* block, uint32_t offset) {
     return block + offset / 4;
   }
 
@@ -47,8 +47,9 @@ class EmulatedBoardTest : public ::testing::Test {
 };
 
 TEST_F(EmulatedBoardTest, OnlyOutputLinesFollowSetAndClear) {
-  volatile uint32_t *gpio = Block(RegisterBlock::kGpio);
-  RegisterWrite(At(gpio, kGPFSEL0), 1u << 3 | 1u << 27);  // lines 1 and 9 outputs
+  volatile uint32_t* gpio = Block(RegisterBlock::kGpio);
+  RegisterWrite(At(gpio, kGPFSEL0),
+                1u << 3 | 1u << 27);  // lines 1 and 9 outputs
   RegisterWrite(At(gpio, kGPSET0), 0xFFFFFFFF);
   EXPECT_EQ(0x202u, RegisterRead(At(gpio, kGPLEV0)));
   EXPECT_TRUE(EmulatedBoard::DriveInput(10, true));
@@ -57,12 +58,13 @@ TEST_F(EmulatedBoardTest, OnlyOutputLinesFollowSetAndClear) {
   RegisterWrite(At(gpio, kGPCLR0), 0x2);
   EXPECT_EQ(0x600u, RegisterRead(At(gpio, kGPLEV0)));
   EXPECT_EQ(0u, RegisterRead(At(gpio, kGPSET0)));  // write-only
-  RegisterWrite(At(gpio, kGPFSEL0), 0);  // all inputs: the latch no longer shows
+  RegisterWrite(At(gpio, kGPFSEL0),
+                0);  // all inputs: the latch no longer shows
   EXPECT_EQ(0x400u, EmulatedBoard::Levels());
 }
 
 TEST_F(EmulatedBoardTest, ClockManagerNeedsItsPassword) {
-  volatile uint32_t *clock = Block(RegisterBlock::kClockManager);
+  volatile uint32_t* clock = Block(RegisterBlock::kClockManager);
   RegisterWrite(At(clock, kCM_PWMDIV), 0x5A000000 | 32 << 12);
   RegisterWrite(At(clock, kCM_PWMDIV), 0x00000000 | 7 << 12);
   RegisterWrite(At(clock, kCM_PWMDIV), 0x5B000000 | 9 << 12);
@@ -70,7 +72,7 @@ TEST_F(EmulatedBoardTest, ClockManagerNeedsItsPassword) {
 }
 
 TEST_F(EmulatedBoardTest, SystemTimerCountsEmulatedMicroseconds) {
-  volatile uint32_t *timer = Block(RegisterBlock::kSystemTimer);
+  volatile uint32_t* timer = Block(RegisterBlock::kSystemTimer);
   const uint32_t before = RegisterRead(At(timer, kST_CLO));
   EmulatedBoard::AdvanceTime(7000);
   EXPECT_EQ(7u, RegisterRead(At(timer, kST_CLO)) - before);
@@ -81,19 +83,22 @@ TEST_F(EmulatedBoardTest, SystemTimerCountsEmulatedMicroseconds) {
 }
 
 TEST_F(EmulatedBoardTest, PwmEmitsItsFifoAndReportsItEmpty) {
-  volatile uint32_t *gpio = Block(RegisterBlock::kGpio);
-  volatile uint32_t *pwm = Block(RegisterBlock::kPwm);
-  volatile uint32_t *clock = Block(RegisterBlock::kClockManager);
+  volatile uint32_t* gpio = Block(RegisterBlock::kGpio);
+  volatile uint32_t* pwm = Block(RegisterBlock::kPwm);
+  volatile uint32_t* clock = Block(RegisterBlock::kClockManager);
   test::TraceRecorder trace;
   RegisterWrite(At(gpio, kGPFSEL0 + 4), kGpioFunctionAlt5 << 24);  // GPIO 18
-  RegisterWrite(At(clock, kCM_PWMDIV), kCM_PASSWD | 10 << 12);      // 20 ns ticks
+  RegisterWrite(At(clock, kCM_PWMDIV), kCM_PASSWD | 10 << 12);  // 20 ns ticks
   RegisterWrite(At(clock, kCM_PWMCTL), kCM_PASSWD | kCM_ENAB | kCM_SRC_PLLD);
-  RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_POLA1 | kPWM_CTL_USEF1 | kPWM_CTL_CLRF1);
+  RegisterWrite(At(pwm, kPWM_CTL),
+                kPWM_CTL_POLA1 | kPWM_CTL_USEF1 | kPWM_CTL_CLRF1);
   RegisterWrite(At(pwm, kPWM_RNG1), 5);
-  for (const uint32_t word : {5u, 5u, 0u}) RegisterWrite(At(pwm, kPWM_FIF1), word);
+  for (const uint32_t word : {5u, 5u, 0u})
+    RegisterWrite(At(pwm, kPWM_FIF1), word);
   EXPECT_EQ(0u, RegisterRead(At(pwm, kPWM_STA)) & kPWM_STA_EMPT1);
   EXPECT_EQ(1u << 18, EmulatedBoard::Levels());
-  RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_PWEN1 | kPWM_CTL_POLA1 | kPWM_CTL_USEF1);
+  RegisterWrite(At(pwm, kPWM_CTL),
+                kPWM_CTL_PWEN1 | kPWM_CTL_POLA1 | kPWM_CTL_USEF1);
   const uint64_t start = EmulatedBoard::NowNanos();
   ASSERT_EQ(1u, trace.pwm_lows().size());
   EXPECT_EQ(start, trace.pwm_lows()[0].start_ns);
@@ -112,16 +117,17 @@ TEST_F(EmulatedBoardTest, PwmEmitsItsFifoAndReportsItEmpty) {
 }
 
 TEST_F(EmulatedBoardTest, PwmWithoutARunningClockIsAFault) {
-  volatile uint32_t *pwm = Block(RegisterBlock::kPwm);
-  volatile uint32_t *clock = Block(RegisterBlock::kClockManager);
+  volatile uint32_t* pwm = Block(RegisterBlock::kPwm);
+  volatile uint32_t* clock = Block(RegisterBlock::kClockManager);
   RegisterWrite(At(clock, kCM_PWMDIV), kCM_PASSWD | 10 << 12);
   RegisterWrite(At(clock, kCM_PWMCTL), kCM_ENAB | kCM_SRC_PLLD);  // no password
-  EXPECT_DEATH(RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_PWEN1 | kPWM_CTL_USEF1),
-               "emulated board: PWM channel enabled while its clock");
+  EXPECT_DEATH(
+      RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_PWEN1 | kPWM_CTL_USEF1),
+      "emulated board: PWM channel enabled while its clock");
 }
 
 TEST_F(EmulatedBoardTest, ObserversSeeEveryWriteInOrderWithItsTime) {
-  volatile uint32_t *gpio = Block(RegisterBlock::kGpio);
+  volatile uint32_t* gpio = Block(RegisterBlock::kGpio);
   test::TraceRecorder trace;
   const uint64_t start = EmulatedBoard::NowNanos();
   for (uint32_t i = 1; i <= 3; ++i) RegisterWrite(At(gpio, kGPSET0), i);
@@ -129,18 +135,20 @@ TEST_F(EmulatedBoardTest, ObserversSeeEveryWriteInOrderWithItsTime) {
   RegisterWrite(At(gpio, kGPCLR0), 4);
   ASSERT_EQ(4u, trace.writes().size());
   const uint64_t w = board_.register_write_ns, r = board_.register_read_ns;
-  const uint64_t kTimes[] = {start + w, start + 2 * w, start + 3 * w, start + 4 * w + r};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(kTimes[i], trace.writes()[i].time_ns) << i;
+  const uint64_t kTimes[] = {start + w, start + 2 * w, start + 3 * w,
+                             start + 4 * w + r};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(kTimes[i], trace.writes()[i].time_ns) << i;
   EXPECT_EQ(kGPCLR0, trace.writes()[3].offset);
 }
 
 // What a panel reads: the header after each write, whatever register made it.
 TEST_F(EmulatedBoardTest, ObserversSeeTheLinesAfterEachWrite) {
-  volatile uint32_t *gpio = Block(RegisterBlock::kGpio);
-  volatile uint32_t *pwm = Block(RegisterBlock::kPwm);
+  volatile uint32_t* gpio = Block(RegisterBlock::kGpio);
+  volatile uint32_t* pwm = Block(RegisterBlock::kPwm);
   test::TraceRecorder trace;
-  RegisterWrite(At(gpio, kGPFSEL0), 1u << 3 | 1u << 27);        // lines 1, 9 outputs
-  RegisterWrite(At(gpio, kGPSET0), 0x20A);                       // 1, 3, 9
+  RegisterWrite(At(gpio, kGPFSEL0), 1u << 3 | 1u << 27);  // lines 1, 9 outputs
+  RegisterWrite(At(gpio, kGPSET0), 0x20A);                // 1, 3, 9
   RegisterWrite(At(gpio, kGPFSEL0 + 4), kGpioFunctionAlt5 << 24);  // 18 to PWM
   RegisterWrite(At(gpio, kGPCLR0), 0x2);
   RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_POLA1 | kPWM_CTL_USEF1);
@@ -149,13 +157,17 @@ TEST_F(EmulatedBoardTest, ObserversSeeTheLinesAfterEachWrite) {
   const struct {
     gpio_bits_t levels, driven, pwm_high;
   } kAfter[] = {
-      {0, 0x202, 0},         {0x202, 0x202, 0},       {0x202, 0x202 | kPwm, 0},
-      {0x200, 0x202 | kPwm, 0}, {0x200, 0x202 | kPwm, kPwm}, {0, 0x2 | kPwm, kPwm},
+      {0, 0x202, 0},
+      {0x202, 0x202, 0},
+      {0x202, 0x202 | kPwm, 0},
+      {0x200, 0x202 | kPwm, 0},
+      {0x200, 0x202 | kPwm, kPwm},
+      {0, 0x2 | kPwm, kPwm},
   };
   ASSERT_EQ(6u, trace.writes().size());
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    const HeaderLines &lines = trace.writes()[i].lines;
+    const HeaderLines& lines = trace.writes()[i].lines;
     EXPECT_EQ(kAfter[i].levels, lines.levels);
     EXPECT_EQ(kAfter[i].driven, lines.driven);
     EXPECT_EQ(kAfter[i].pwm_high, lines.pwm_high);
@@ -170,17 +182,22 @@ TEST_F(EmulatedBoardTest, WritesToRegistersTheBoardDoesNotModelAreFaults) {
   const struct {
     RegisterBlock block;
     uint32_t offset;
-    const char *message;
+    const char* message;
   } kCases[] = {
-      {RegisterBlock::kGpio, 0x20, "write to GPIO register offset 0x020"},   // GPSET1
-      {RegisterBlock::kGpio, 0x94, "write to GPIO register offset 0x094"},   // GPPUD
-      {RegisterBlock::kPwm, 0x14, "write to PWM register offset 0x014"},     // DAT1
-      {RegisterBlock::kClockManager, 0x70, "write to clock manager register offset 0x070"},
-      {RegisterBlock::kSystemTimer, 0x00, "write to system timer register offset 0x000"},
+      {RegisterBlock::kGpio, 0x20,
+       "write to GPIO register offset 0x020"},  // GPSET1
+      {RegisterBlock::kGpio, 0x94,
+       "write to GPIO register offset 0x094"},  // GPPUD
+      {RegisterBlock::kPwm, 0x14,
+       "write to PWM register offset 0x014"},  // DAT1
+      {RegisterBlock::kClockManager, 0x70,
+       "write to clock manager register offset 0x070"},
+      {RegisterBlock::kSystemTimer, 0x00,
+       "write to system timer register offset 0x000"},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
-    volatile uint32_t *block = Block(c.block);
+    volatile uint32_t* block = Block(c.block);
     EXPECT_DEATH(RegisterWrite(At(block, c.offset), kCM_PASSWD | 1),
                  std::string("^emulated board: ") + c.message +
                      ", which the board does not model\n");
@@ -207,7 +224,8 @@ TEST_F(EmulatedBoardTest, FilesComeFromTheDescriptionAndRecordWrites) {
   EXPECT_EQ(ENOENT, errno);
   EXPECT_EQ(-1, platform::Open("/proc/cpuinfo", O_WRONLY));  // read-only
   EXPECT_EQ(EACCES, errno);
-  const int fd = platform::Open("/proc/device-tree/system/linux,revision", O_RDONLY);
+  const int fd =
+      platform::Open("/proc/device-tree/system/linux,revision", O_RDONLY);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(4, platform::Read(fd, buffer, sizeof(buffer)));
   EXPECT_EQ(0, memcmp(buffer, "\x00\xa0\x20\x82", 4));
@@ -224,7 +242,7 @@ TEST_F(EmulatedBoardTest, FilesComeFromTheDescriptionAndRecordWrites) {
 
   board_.SetLoadedModules({"w1_gpio", "snd_bcm2835"});
   EmulatedBoard::Configure(board_);
-  FILE *modules = platform::OpenStream("/proc/modules", "r");
+  FILE* modules = platform::OpenStream("/proc/modules", "r");
   ASSERT_NE(nullptr, modules);
   ASSERT_NE(nullptr, fgets(buffer, sizeof(buffer), modules));
   EXPECT_STREQ("w1_gpio 16384 0 - Live 0x0000000000000000\n", buffer);
@@ -237,9 +255,11 @@ double RealSecondsToSleep(bool paced, int64_t emulated_ns) {
   board.paced = paced;
   EmulatedBoard::Configure(board);
   const auto start = std::chrono::steady_clock::now();
-  const struct timespec ts = {time_t(emulated_ns / 1000000000), long(emulated_ns % 1000000000)};
+  const struct timespec ts = {time_t(emulated_ns / 1000000000),
+                              long(emulated_ns % 1000000000)};
   platform::Nanosleep(&ts);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 TEST(EmulatedBoardPacingTest, PacedTimeKeepsUpWithRealTimeUnpacedRunsFree) {
@@ -263,20 +283,25 @@ TEST(EmulatedBoardPacingTest, PacedTimeKeepsUpWithRealTimeUnpacedRunsFree) {
 // steps of 100 us; the board must say so, once, with the ratio.
 TEST(EmulatedBoardPacingTest, SaysOnceWhenTheHostFallsBehind) {
   const struct {
-    const char *situation;
+    const char* situation;
     std::chrono::microseconds host_delay;  // real time per emulated step
     std::chrono::milliseconds run_for;
-    const char *said;  // regular expression for all of stderr
+    const char* said;  // regular expression for all of stderr
   } kCases[] = {
-      {"host keeps up", std::chrono::microseconds(0), std::chrono::milliseconds(1300), "^$"},
-      {"host at a fraction", std::chrono::microseconds(400), std::chrono::milliseconds(2300),
-       "^emulated board: this host runs the board at 0\\.[0-3][0-9]x real time; refresh "
+      {"host keeps up", std::chrono::microseconds(0),
+       std::chrono::milliseconds(1300), "^$"},
+      {"host at a fraction", std::chrono::microseconds(400),
+       std::chrono::milliseconds(2300),
+       "^emulated board: this host runs the board at 0\\.[0-3][0-9]x real "
+       "time; refresh "
        "rates shown are the board's, the picture here is slower\n$"},
-      {"idle board", std::chrono::microseconds(150000), std::chrono::milliseconds(1300), "^$"},
+      {"idle board", std::chrono::microseconds(150000),
+       std::chrono::milliseconds(1300), "^$"},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.situation);
-    EXPECT_EXIT(RunStepsAndExit(c.host_delay, c.run_for), ::testing::ExitedWithCode(0), c.said);
+    EXPECT_EXIT(RunStepsAndExit(c.host_delay, c.run_for),
+                ::testing::ExitedWithCode(0), c.said);
   }
 }
 

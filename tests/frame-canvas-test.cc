@@ -24,16 +24,16 @@ class FrameCanvasTest : public ::testing::Test {
     other_ = matrix_->CreateFrameCanvas();
   }
 
-  static std::string Bytes(const FrameCanvas *c) {
-    const char *data;
+  static std::string Bytes(const FrameCanvas* c) {
+    const char* data;
     size_t len;
     c->Serialize(&data, &len);
     return std::string(data, len);
   }
 
   std::unique_ptr<RGBMatrix> matrix_;
-  FrameCanvas *canvas_ = nullptr;
-  FrameCanvas *other_ = nullptr;
+  FrameCanvas* canvas_ = nullptr;
+  FrameCanvas* other_ = nullptr;
 };
 
 TEST_F(FrameCanvasTest, ForwardsGeometryAndSettings) {
@@ -46,8 +46,8 @@ TEST_F(FrameCanvasTest, ForwardsGeometryAndSettings) {
   EXPECT_TRUE(canvas_->SetPWMBits(7));
   EXPECT_EQ(canvas_->pwmbits(), 7);
 
-  for (auto set_and_stored : {std::make_pair(0, 1), {101, 100}, {255, 100},
-                              {42, 42}}) {
+  for (auto set_and_stored :
+       {std::make_pair(0, 1), {101, 100}, {255, 100}, {42, 42}}) {
     canvas_->SetBrightness(set_and_stored.first);
     EXPECT_EQ(canvas_->brightness(), set_and_stored.second);
   }
@@ -61,8 +61,8 @@ TEST_F(FrameCanvasTest, DrawingReachesTheBitPlanes) {
   const std::string empty = Bytes(canvas_);
   canvas_->SetPixel(-1, 0, 255, 255, 255);
   canvas_->SetPixel(64, 0, 255, 255, 255);
-  Color white[4] = {{255, 255, 255}, {255, 255, 255}, {255, 255, 255},
-                    {255, 255, 255}};
+  Color white[4] = {
+      {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}};
   canvas_->SetPixels(0, 0, 0, 2, white);
   canvas_->SetPixels(0, 0, 2, -2, white);
   EXPECT_EQ(Bytes(canvas_), empty);
@@ -93,7 +93,7 @@ TEST_F(FrameCanvasTest, SerializeDeserializeAndCopy) {
   EXPECT_TRUE(other_->Deserialize(drawn.data(), drawn.size()));
   EXPECT_EQ(Bytes(other_), drawn);
 
-  FrameCanvas *third = matrix_->CreateFrameCanvas();
+  FrameCanvas* third = matrix_->CreateFrameCanvas();
   third->SetBrightness(5);
   third->CopyFrom(*canvas_);
   EXPECT_EQ(Bytes(third), drawn);

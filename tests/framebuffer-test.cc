@@ -1,5 +1,3 @@
-#include "framebuffer-internal.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "color-mapping.h"
+#include "framebuffer-internal.h"
 #include "graphics.h"
 
 namespace rgb_matrix {
@@ -28,23 +27,23 @@ class FramebufferTest : public ::testing::Test {
     delete map_;
   }
 
-  Framebuffer *NewFrame(bool inverse = false, int rows = kRows,
+  Framebuffer* NewFrame(bool inverse = false, int rows = kRows,
                         int columns = kColumns) {
     frames_.emplace_back(
         new Framebuffer(rows, columns, 1, 0, "RGB", inverse, &map_));
     return frames_.back().get();
   }
 
-  static std::vector<gpio_bits_t> Words(const Framebuffer &f) {
-    const char *data;
+  static std::vector<gpio_bits_t> Words(const Framebuffer& f) {
+    const char* data;
     size_t len;
     f.Serialize(&data, &len);
-    const gpio_bits_t *words = reinterpret_cast<const gpio_bits_t *>(data);
+    const gpio_bits_t* words = reinterpret_cast<const gpio_bits_t*>(data);
     return std::vector<gpio_bits_t>(words, words + len / sizeof(gpio_bits_t));
   }
 
   // The 11-bit value that the planes hold for `bit` at pixel (x, y).
-  uint16_t Intensity(const Framebuffer &f, int x, int y, gpio_bits_t bit) {
+  uint16_t Intensity(const Framebuffer& f, int x, int y, gpio_bits_t bit) {
     const std::vector<gpio_bits_t> words = Words(f);
     const int64_t word = map_->get(x, y)->gpio_word;
     uint16_t value = 0;
@@ -54,14 +53,14 @@ class FramebufferTest : public ::testing::Test {
     return value;
   }
 
-  const PixelDesignator &At(int x, int y) { return *map_->get(x, y); }
+  const PixelDesignator& At(int x, int y) { return *map_->get(x, y); }
 
-  PixelDesignatorMap *map_ = nullptr;
+  PixelDesignatorMap* map_ = nullptr;
   std::vector<std::unique_ptr<Framebuffer>> frames_;
 };
 
 TEST_F(FramebufferTest, NewFrameIsEmptyWithDefaultSettings) {
-  Framebuffer *f = NewFrame();
+  Framebuffer* f = NewFrame();
   EXPECT_EQ(f->pwmbits(), 11);
   EXPECT_TRUE(f->luminance_correct());
   EXPECT_EQ(f->brightness(), 100);
@@ -73,8 +72,8 @@ TEST_F(FramebufferTest, NewFrameIsEmptyWithDefaultSettings) {
 }
 
 TEST_F(FramebufferTest, NewInverseFrameCarriesAllFillBits) {
-  Framebuffer *f = NewFrame(/*inverse=*/true);
-  const PixelDesignator &fill = map_->GetFillColorBits();
+  Framebuffer* f = NewFrame(/*inverse=*/true);
+  const PixelDesignator& fill = map_->GetFillColorBits();
   EXPECT_THAT(Words(*f), testing::Each(fill.r_bit | fill.g_bit | fill.b_bit));
 }
 
@@ -83,12 +82,12 @@ TEST(LuminanceCie1931, TellingValues) {
     uint8_t brightness, input;
     uint16_t intensity;
   } kCases[] = {
-      {100, 0, 0},      {100, 1, 1},      {100, 2, 2},      {100, 8, 7},
-      {100, 16, 14},    {100, 32, 31},    {100, 64, 91},    {100, 128, 380},
-      {100, 192, 998},  {100, 254, 2026}, {100, 255, 2047}, {50, 255, 377},
-      {1, 255, 2},      {1, 128, 1},
+      {100, 0, 0},     {100, 1, 1},      {100, 2, 2},      {100, 8, 7},
+      {100, 16, 14},   {100, 32, 31},    {100, 64, 91},    {100, 128, 380},
+      {100, 192, 998}, {100, 254, 2026}, {100, 255, 2047}, {50, 255, 377},
+      {1, 255, 2},     {1, 128, 1},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     EXPECT_EQ(luminance_cie1931(c.input, c.brightness), c.intensity)
         << "brightness " << int(c.brightness) << " input " << int(c.input);
     EXPECT_EQ(CIEMapColor(c.brightness, c.input), c.intensity);
@@ -96,11 +95,12 @@ TEST(LuminanceCie1931, TellingValues) {
 }
 
 TEST(LuminanceCie1931, TableHoldsEveryValue) {
-  const ColorLookup *table = CIE1931LookupTable();
+  const ColorLookup* table = CIE1931LookupTable();
   EXPECT_EQ(table, CIE1931LookupTable()) << "built once";
   for (int b = 1; b <= 100; ++b) {
     for (int c = 0; c < 256; ++c) {
-      ASSERT_EQ(table[b - 1].color[c], luminance_cie1931(c, b)) << b << "," << c;
+      ASSERT_EQ(table[b - 1].color[c], luminance_cie1931(c, b))
+          << b << "," << c;
     }
   }
 }
@@ -113,19 +113,18 @@ TEST_F(FramebufferTest, PlanesHoldTheMappedIntensity) {
   } kCases[] = {
       {false, 100, 11, 255, 2040},  // planes 3..10
       {true, 100, 11, 255, 2047},   // all planes
-      {false, 50, 11, 255, 1016},
-      {true, 100, 11, 128, 380},
-      {false, 100, 1, 255, 1024},   // only plane 10 is written
-      {false, 100, 1, 127, 0},      // 1016 < 1024
-      {true, 100, 8, 255, 2040},    // planes 0..2 left alone
+      {false, 50, 11, 255, 1016},  {true, 100, 11, 128, 380},
+      {false, 100, 1, 255, 1024},  // only plane 10 is written
+      {false, 100, 1, 127, 0},     // 1016 < 1024
+      {true, 100, 8, 255, 2040},   // planes 0..2 left alone
   };
-  Framebuffer *f = NewFrame();
-  const PixelDesignator &d = At(5, 20);
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(testing::Message() << "luminance " << c.luminance
-                                    << " brightness " << int(c.brightness)
-                                    << " pwm " << int(c.pwm_bits) << " input "
-                                    << int(c.input));
+  Framebuffer* f = NewFrame();
+  const PixelDesignator& d = At(5, 20);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << "luminance " << c.luminance << " brightness "
+                 << int(c.brightness) << " pwm " << int(c.pwm_bits) << " input "
+                 << int(c.input));
     f->Clear();
     f->set_luminance_correct(c.luminance);
     f->SetBrightness(c.brightness);
@@ -138,8 +137,8 @@ TEST_F(FramebufferTest, PlanesHoldTheMappedIntensity) {
 }
 
 TEST_F(FramebufferTest, InverseBlackLightsEveryPlaneInUse) {
-  Framebuffer *f = NewFrame(/*inverse=*/true);
-  const PixelDesignator &d = At(7, 3);
+  Framebuffer* f = NewFrame(/*inverse=*/true);
+  const PixelDesignator& d = At(7, 3);
   f->SetPWMBits(8);
   f->Clear();
   f->SetPixel(7, 3, 255, 255, 255);  // Everything off in planes 3..10 ...
@@ -152,7 +151,7 @@ TEST_F(FramebufferTest, InverseBlackLightsEveryPlaneInUse) {
 }
 
 TEST_F(FramebufferTest, PixelsSharingAWordKeepEachOther) {
-  Framebuffer *f = NewFrame();
+  Framebuffer* f = NewFrame();
   f->set_luminance_correct(false);
   f->SetPixel(3, 0, 255, 0, 0);   // upper half
   f->SetPixel(3, 16, 0, 0, 255);  // lower half, same words
@@ -166,22 +165,27 @@ TEST_F(FramebufferTest, PixelsSharingAWordKeepEachOther) {
 }
 
 TEST_F(FramebufferTest, WritesOutsideOrToUnmappedPixelsChangeNothing) {
-  Framebuffer *f = NewFrame();
+  Framebuffer* f = NewFrame();
   map_->get(2, 2)->gpio_word = -1;
   const std::vector<gpio_bits_t> before = Words(*f);
-  for (auto xy : {std::make_pair(-1, 0), {0, -1}, {kColumns, 0}, {0, kRows},
-                  {INT_MIN, INT_MIN}, {INT_MAX, 0}, {2, 2}}) {
+  for (auto xy : {std::make_pair(-1, 0),
+                  {0, -1},
+                  {kColumns, 0},
+                  {0, kRows},
+                  {INT_MIN, INT_MIN},
+                  {INT_MAX, 0},
+                  {2, 2}}) {
     f->SetPixel(xy.first, xy.second, 255, 255, 255);
   }
   EXPECT_EQ(Words(*f), before);
 }
 
 TEST_F(FramebufferTest, SetPixelsClipsToTheCanvas) {
-  Framebuffer *f = NewFrame();
+  Framebuffer* f = NewFrame();
   f->set_luminance_correct(false);
   // A 3 x 2 block hanging over the top-left corner: only (0,0) and (1,0)
   // are inside.
-  std::vector<Color> block = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0},
+  std::vector<Color> block = {{1, 0, 0}, {2, 0, 0},   {3, 0, 0},
                               {4, 0, 0}, {255, 0, 0}, {128, 0, 0}};
   f->SetPixels(-1, -1, 3, 2, block.data());
   const gpio_bits_t red = At(0, 0).r_bit;
@@ -193,32 +197,32 @@ TEST_F(FramebufferTest, SetPixelsClipsToTheCanvas) {
   // And over the bottom-right corner.
   f->Clear();
   f->SetPixels(kColumns - 1, kRows - 1, 3, 2, block.data());
-  EXPECT_EQ(Intensity(*f, kColumns - 1, kRows - 1,
-                      At(kColumns - 1, kRows - 1).r_bit),
-            1 << 3);
+  EXPECT_EQ(
+      Intensity(*f, kColumns - 1, kRows - 1, At(kColumns - 1, kRows - 1).r_bit),
+      1 << 3);
   f->SetPixel(kColumns - 1, kRows - 1, 0, 0, 0);
   EXPECT_THAT(Words(*f), testing::Each(0u)) << "nothing else was written";
 }
 
 TEST_F(FramebufferTest, SetPixelsWithEmptyOrFarBlocksChangesNothing) {
-  Framebuffer *f = NewFrame();
+  Framebuffer* f = NewFrame();
   Color white[2] = {{255, 255, 255}, {255, 255, 255}};
   const struct {
     int x, y, width, height;
   } kCases[] = {
-      {0, 0, 0, 1},        {0, 0, 1, 0},       {0, 0, -1, 2},
-      {0, 0, 2, INT_MIN},  {INT_MAX - 1, 0, 2, 1},  {0, INT_MAX, 1, 2},
-      {INT_MIN, 0, 2, 1},  {kColumns, 0, 2, 1},
+      {0, 0, 0, 1},       {0, 0, 1, 0},           {0, 0, -1, 2},
+      {0, 0, 2, INT_MIN}, {INT_MAX - 1, 0, 2, 1}, {0, INT_MAX, 1, 2},
+      {INT_MIN, 0, 2, 1}, {kColumns, 0, 2, 1},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     f->SetPixels(c.x, c.y, c.width, c.height, white);
   }
   EXPECT_THAT(Words(*f), testing::Each(0u));
 }
 
 TEST_F(FramebufferTest, FillWritesWholeWordsOfPlanesInUse) {
-  Framebuffer *f = NewFrame();
-  const PixelDesignator &fill = map_->GetFillColorBits();
+  Framebuffer* f = NewFrame();
+  const PixelDesignator& fill = map_->GetFillColorBits();
   f->set_luminance_correct(false);
   f->SetPWMBits(9);  // planes 2..10
   // Mark plane 0 and 1 of every word, which Fill must leave alone.
@@ -226,7 +230,7 @@ TEST_F(FramebufferTest, FillWritesWholeWordsOfPlanesInUse) {
   for (size_t i = 0; i < marked.size(); ++i) {
     if ((i / kColumns) % kPlanes < 2) marked[i] = 0xA5;
   }
-  ASSERT_TRUE(f->Deserialize(reinterpret_cast<const char *>(marked.data()),
+  ASSERT_TRUE(f->Deserialize(reinterpret_cast<const char*>(marked.data()),
                              marked.size() * sizeof(gpio_bits_t)));
   f->Fill(255, 0, 128);  // red 2040 (planes 3..10), blue 1024 (plane 10)
   const std::vector<gpio_bits_t> words = Words(*f);
@@ -241,45 +245,47 @@ TEST_F(FramebufferTest, FillWritesWholeWordsOfPlanesInUse) {
 }
 
 TEST_F(FramebufferTest, ClearZeroesEverythingOrFillsBlackWhenInverse) {
-  Framebuffer *plain = NewFrame();
+  Framebuffer* plain = NewFrame();
   plain->Fill(10, 200, 30);
   plain->SetPWMBits(1);
   plain->Clear();
   EXPECT_THAT(Words(*plain), testing::Each(0u)) << "all planes, in use or not";
 
-  Framebuffer *inverse = NewFrame(/*inverse=*/true);
-  const PixelDesignator &fill = map_->GetFillColorBits();
+  Framebuffer* inverse = NewFrame(/*inverse=*/true);
+  const PixelDesignator& fill = map_->GetFillColorBits();
   inverse->Fill(255, 255, 255);
   inverse->Clear();
-  EXPECT_THAT(Words(*inverse), testing::Each(fill.r_bit | fill.g_bit | fill.b_bit));
+  EXPECT_THAT(Words(*inverse),
+              testing::Each(fill.r_bit | fill.g_bit | fill.b_bit));
 }
 
 TEST_F(FramebufferTest, SettingsAcceptOnlyTheirRanges) {
-  Framebuffer *f = NewFrame();
+  Framebuffer* f = NewFrame();
   const struct {
     uint8_t value;
     bool accepted;
   } kPwm[] = {{0, false}, {12, false}, {255, false}, {1, true}, {11, true}};
-  for (const auto &c : kPwm) {
+  for (const auto& c : kPwm) {
     f->SetPWMBits(5);
     EXPECT_EQ(f->SetPWMBits(c.value), c.accepted) << int(c.value);
     EXPECT_EQ(f->pwmbits(), c.accepted ? c.value : 5) << int(c.value);
   }
   const struct {
     uint8_t value, stored;
-  } kBrightness[] = {{0, 1}, {1, 1}, {100, 100}, {101, 100}, {200, 100}, {255, 100}};
-  for (const auto &c : kBrightness) {
+  } kBrightness[] = {{0, 1},     {1, 1},     {100, 100},
+                     {101, 100}, {200, 100}, {255, 100}};
+  for (const auto& c : kBrightness) {
     f->SetBrightness(c.value);
     EXPECT_EQ(f->brightness(), c.stored) << int(c.value);
   }
 }
 
 TEST_F(FramebufferTest, SerializedFrameRoundTrips) {
-  Framebuffer *source = NewFrame();
-  Framebuffer *target = NewFrame();
+  Framebuffer* source = NewFrame();
+  Framebuffer* target = NewFrame();
   source->SetPixel(1, 2, 10, 20, 30);
   source->SetPixel(63, 31, 255, 0, 255);
-  const char *data;
+  const char* data;
   size_t len;
   source->Serialize(&data, &len);
   ASSERT_EQ(len, 16u * 64 * 11 * 4);
@@ -299,8 +305,8 @@ TEST_F(FramebufferTest, SerializedFrameRoundTrips) {
 }
 
 TEST_F(FramebufferTest, CopyFromTakesPlanesOnly) {
-  Framebuffer *source = NewFrame();
-  Framebuffer *target = NewFrame();
+  Framebuffer* source = NewFrame();
+  Framebuffer* target = NewFrame();
   source->Fill(200, 100, 50);
   source->SetPWMBits(3);
   source->SetBrightness(7);
@@ -316,8 +322,8 @@ TEST_F(FramebufferTest, CopyFromTakesPlanesOnly) {
 }
 
 TEST_F(FramebufferTest, CopyFromAnotherGeometryIsRefused) {
-  Framebuffer *small = NewFrame();
-  PixelDesignatorMap *other_map = nullptr;
+  Framebuffer* small = NewFrame();
+  PixelDesignatorMap* other_map = nullptr;
   Framebuffer large(kRows, 2 * kColumns, 1, 0, "RGB", false, &other_map);
   large.Fill(255, 255, 255);
   small->CopyFrom(&large);
@@ -329,8 +335,8 @@ TEST_F(FramebufferTest, CopyFromAnotherGeometryIsRefused) {
 
 TEST_F(FramebufferTest, LaterFramesShareTheFirstFramesMap) {
   NewFrame();
-  PixelDesignatorMap *first = map_;
-  Framebuffer *second = NewFrame();
+  PixelDesignatorMap* first = map_;
+  Framebuffer* second = NewFrame();
   EXPECT_EQ(map_, first);
   // A replaced map changes the geometry of every frame at once.
   map_ = new PixelDesignatorMap(10, 20, first->GetFillColorBits());

@@ -19,8 +19,8 @@ using internal::kGPCLR0;
 using internal::kGPFSEL0;
 using internal::kGPSET0;
 using test::Access;
-using test::QuietBoard;
 using test::GpioWrite;
+using test::QuietBoard;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -29,7 +29,8 @@ using ::testing::IsEmpty;
 // library yet: they come first here, and ctest gives every case a process
 // of its own.
 TEST(GpioBringUpTest, OneWireWarningWhenFourBecomesAnOutput) {
-  internal::BoardDescription board = internal::DescribePi(internal::kPi3ModelBRevision);
+  internal::BoardDescription board =
+      internal::DescribePi(internal::kPi3ModelBRevision);
   board.SetLoadedModules({"w1_gpio"});
   EmulatedBoard::Configure(board);
   EXPECT_EXIT(
@@ -62,17 +63,22 @@ TEST(GpioBringUpTest, ClaimingBeforeInitGivesNothing) {
 }
 
 TEST(GpioBringUpTest, MicrosecondCounterFollowsEmulatedTimeWithOrWithoutTimer) {
-  for (const auto access : {internal::MemoryAccess::kFull, internal::MemoryAccess::kGpioMemOnly}) {
+  for (const auto access :
+       {internal::MemoryAccess::kFull, internal::MemoryAccess::kGpioMemOnly}) {
     BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
     board.access = access;
     EmulatedBoard::Configure(board);
     EXPECT_EXIT(
         {
           GPIO().Init(1);
-          EmulatedBoard::AdvanceTime((uint64_t(1) << 32) * 1000 - 1500);  // near the wrap
+          EmulatedBoard::AdvanceTime((uint64_t(1) << 32) * 1000 -
+                                     1500);  // near the wrap
           const uint32_t before = GetMicrosecondCounter();
           EmulatedBoard::AdvanceTime(3000);
-          exit(before == 0xFFFFFFFEu && uint32_t(GetMicrosecondCounter() - before) == 3 ? 0 : 1);
+          exit(before == 0xFFFFFFFEu &&
+                       uint32_t(GetMicrosecondCounter() - before) == 3
+                   ? 0
+                   : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }
@@ -80,9 +86,7 @@ TEST(GpioBringUpTest, MicrosecondCounterFollowsEmulatedTimeWithOrWithoutTimer) {
 
 class GpioTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EmulatedBoard::Configure(test::UnpacedPi3());
-  }
+  void SetUp() override { EmulatedBoard::Configure(test::UnpacedPi3()); }
 
   // A bound GPIO with `lines` claimed as outputs, and an empty trace.
   void Start(int slowdown, gpio_bits_t lines) {
@@ -100,7 +104,7 @@ TEST_F(GpioTest, EveryWriteIsRepeatedBySlowdown) {
     int slowdown;
     size_t writes;
   } kCases[] = {{0, 1}, {1, 2}, {3, 4}, {-1, 1}, {-5, 1}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.slowdown);
     GPIO gpio;
     ASSERT_TRUE(gpio.Init(c.slowdown));
@@ -149,9 +153,9 @@ TEST_F(GpioTest, OutputSelectGoesThroughInputInTwoWrites) {
     int line;
     uint32_t word_offset;
     int shift;
-  } kCases[] = {{0, 0x00, 0},  {9, 0x00, 27},  {10, 0x04, 0},  {25, 0x08, 15},
+  } kCases[] = {{0, 0x00, 0},   {9, 0x00, 27}, {10, 0x04, 0}, {25, 0x08, 15},
                 {29, 0x08, 27}, {30, 0x0C, 0}, {31, 0x0C, 3}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     FillFunctionSelect();
     trace_.Clear();
@@ -161,7 +165,8 @@ TEST_F(GpioTest, OutputSelectGoesThroughInputInTwoWrites) {
                 ElementsAre(GpioWrite(c.word_offset, input),
                             GpioWrite(c.word_offset, input | (1u << c.shift))));
     for (int line = 0; line < 40; ++line) {
-      EXPECT_EQ(line == c.line ? 1u : 7u, EmulatedBoard::FunctionOf(line)) << line;
+      EXPECT_EQ(line == c.line ? 1u : 7u, EmulatedBoard::FunctionOf(line))
+          << line;
     }
   }
 }
@@ -181,11 +186,12 @@ TEST_F(GpioTest, AdafruitHackMakesFourAndEighteenInputsAndReservesFour) {
   trace_.Clear();
   EXPECT_EQ(1u << 18, gpio_.InitOutputs(1u << 18, true));
   const uint32_t all = 0x3FFFFFFF;
-  EXPECT_THAT(trace_.accesses(),
-              ElementsAre(GpioWrite(kGPFSEL0, all & ~(7u << 12)),
-                          GpioWrite(kGPFSEL0 + 4, all & ~(7u << 24)),
-                          GpioWrite(kGPFSEL0 + 4, all & ~(7u << 24)),
-                          GpioWrite(kGPFSEL0 + 4, (all & ~(7u << 24)) | (1u << 24))));
+  EXPECT_THAT(
+      trace_.accesses(),
+      ElementsAre(GpioWrite(kGPFSEL0, all & ~(7u << 12)),
+                  GpioWrite(kGPFSEL0 + 4, all & ~(7u << 24)),
+                  GpioWrite(kGPFSEL0 + 4, all & ~(7u << 24)),
+                  GpioWrite(kGPFSEL0 + 4, (all & ~(7u << 24)) | (1u << 24))));
   EXPECT_EQ(0u, EmulatedBoard::FunctionOf(4));
   EXPECT_EQ(0u, gpio_.InitOutputs(1u << 4, false));
   EXPECT_EQ(0u, gpio_.RequestInputs(1u << 4));

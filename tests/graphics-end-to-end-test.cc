@@ -17,9 +17,11 @@ using emulator::ConfiguredPanel;
 using emulator::PanelImage;
 
 // Only full and dark channels: with one PWM bit, nothing in between.
-void DrawScene(Canvas *c, const Font &font) {
+void DrawScene(Canvas* c, const Font& font) {
   const Color yellow(255, 255, 0), blue(0, 0, 255);
-  DrawText(c, font, 2, font.baseline() + 1, yellow, nullptr, "12:05 \xe2\x82\xac" "3");
+  DrawText(c, font, 2, font.baseline() + 1, yellow, nullptr,
+           "12:05 \xe2\x82\xac"
+           "3");
   DrawLine(c, 0, 31, 63, 12, blue);
   DrawCircle(c, 52, 22, 8, Color(0, 255, 0));
   FillRect(c, 60, 0, 10, 4, Color(255, 0, 0));
@@ -34,7 +36,8 @@ TEST(GraphicsOnPanelTest, TextAndShapesLightTheirLeds) {
   options.pwm_bits = 1;
   RuntimeOptions runtime;
   runtime.drop_privileges = 0;
-  std::unique_ptr<RGBMatrix> matrix(RGBMatrix::CreateFromOptions(options, runtime));
+  std::unique_ptr<RGBMatrix> matrix(
+      RGBMatrix::CreateFromOptions(options, runtime));
   ASSERT_NE(matrix, nullptr);
   DrawScene(matrix.get(), font);
   test::PixelCanvas expected(64, 32);

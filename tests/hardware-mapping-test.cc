@@ -15,7 +15,7 @@ namespace internal {
 namespace {
 
 // "21+27" is both lines, "-" none.
-gpio_bits_t Lines(const std::string &lines) {
+gpio_bits_t Lines(const std::string& lines) {
   gpio_bits_t bits = 0;
   if (lines == "-") return 0;
   std::stringstream in(lines);
@@ -24,9 +24,9 @@ gpio_bits_t Lines(const std::string &lines) {
   return bits;
 }
 
-std::vector<gpio_bits_t> FieldsInOrder(const HardwareMapping &h) {
-  std::vector<gpio_bits_t> fields = {h.output_enable, h.clock, h.strobe,
-                                     h.a, h.b, h.c, h.d, h.e};
+std::vector<gpio_bits_t> FieldsInOrder(const HardwareMapping& h) {
+  std::vector<gpio_bits_t> fields = {
+      h.output_enable, h.clock, h.strobe, h.a, h.b, h.c, h.d, h.e};
   for (int k = 0; k < kMaxParallelChains; ++k) {
     const ChainColorLines l = GetChainColorLines(h, k);
     fields.insert(fields.end(), {l.r1, l.g1, l.b1, l.r2, l.g2, l.b2});
@@ -35,9 +35,9 @@ std::vector<gpio_bits_t> FieldsInOrder(const HardwareMapping &h) {
 }
 
 struct WiringRow {
-  const char *name;
+  const char* name;
   // oe clock strobe a b c d e, then r1 g1 b1 r2 g2 b2 of chains 0, 1, 2.
-  const char *lines;
+  const char* lines;
   int max_parallel_chains;
 };
 
@@ -62,9 +62,9 @@ const WiringRow kWirings[] = {
 
 TEST(HardwareMappingTable, EveryRowAsWired) {
   int row = 0;
-  for (const WiringRow &want : kWirings) {
+  for (const WiringRow& want : kWirings) {
     SCOPED_TRACE(want.name);
-    const HardwareMapping &h = matrix_hardware_mappings[row++];
+    const HardwareMapping& h = matrix_hardware_mappings[row++];
     ASSERT_NE(h.name, nullptr);
     EXPECT_STREQ(h.name, want.name);
 
@@ -80,14 +80,14 @@ TEST(HardwareMappingTable, EveryRowAsWired) {
 
 TEST(HardwareMappingSelection, NamesIgnoreCaseAndDefaultToRegular) {
   const struct {
-    const char *requested;
-    const char *selected;
+    const char* requested;
+    const char* selected;
   } kCases[] = {
-      {nullptr, "regular"},       {"", "regular"},
-      {"REGULAR", "regular"},     {"Adafruit-Hat2", "adafruit-hat2"},
+      {nullptr, "regular"},           {"", "regular"},
+      {"REGULAR", "regular"},         {"Adafruit-Hat2", "adafruit-hat2"},
       {"classic-pi1", "classic-pi1"},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     Framebuffer::InitHardwareMapping(c.requested);
     ASSERT_NE(Framebuffer::hardware_mapping_, nullptr);
     EXPECT_STREQ(Framebuffer::hardware_mapping_->name, c.selected)
@@ -96,7 +96,7 @@ TEST(HardwareMappingSelection, NamesIgnoreCaseAndDefaultToRegular) {
 }
 
 TEST(HardwareMappingSelection, ComputesParallelChainsOnSelection) {
-  for (const WiringRow &want : kWirings) {
+  for (const WiringRow& want : kWirings) {
     Framebuffer::InitHardwareMapping(want.name);
     EXPECT_EQ(Framebuffer::hardware_mapping_->max_parallel_chains,
               want.max_parallel_chains)
@@ -105,7 +105,7 @@ TEST(HardwareMappingSelection, ComputesParallelChainsOnSelection) {
 }
 
 TEST(HardwareMappingSelection, KeepsAPresetParallelChainCount) {
-  HardwareMapping &classic = matrix_hardware_mappings[5];
+  HardwareMapping& classic = matrix_hardware_mappings[5];
   ASSERT_STREQ(classic.name, "classic");
   const int saved = classic.max_parallel_chains;
   classic.max_parallel_chains = 2;
@@ -125,13 +125,13 @@ TEST(HardwareMappingSelectionDeathTest, UnknownNameListsAllSeven) {
 TEST(LedSequence, PositionPicksTheLine) {
   const gpio_bits_t r = 1, g = 2, b = 4;
   const struct {
-    const char *sequence;
+    const char* sequence;
     gpio_bits_t for_r, for_g, for_b;
   } kCases[] = {
       {"RGB", r, g, b}, {"rgb", r, g, b}, {"RBG", r, b, g},
       {"rbg", r, b, g}, {"BGR", b, g, r}, {"GRB", g, r, b},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.sequence);
     EXPECT_EQ(Framebuffer::GetGpioFromLedSequence('R', c.sequence, r, g, b),
               c.for_r);
@@ -155,7 +155,7 @@ TEST(PixelDesignatorMap, OutsideTheGridIsNull) {
     EXPECT_EQ(map.get(xy.first, xy.second), nullptr)
         << xy.first << "," << xy.second;
   }
-  const PixelDesignator &empty = *map.get(1, 1);
+  const PixelDesignator& empty = *map.get(1, 1);
   EXPECT_EQ(empty.gpio_word, -1);
   EXPECT_EQ(empty.r_bit | empty.g_bit | empty.b_bit, 0u);
   EXPECT_EQ(empty.mask, 0xFFFFFFFFu);
@@ -183,7 +183,7 @@ TEST(PixelDesignator, WordIndexIsSixtyFourBitsEverywhere) {
 class DefaultDesignatorTest : public ::testing::Test {
  protected:
   // 32-row panels, 64 columns, "regular" wiring.
-  const PixelDesignator &At(int parallel, const char *seq, int x, int y) {
+  const PixelDesignator& At(int parallel, const char* seq, int x, int y) {
     Framebuffer::InitHardwareMapping("regular");
     frame_.reset(new Framebuffer(32, 64, parallel, 0, seq, false, &map_));
     return *map_->get(x, y);
@@ -193,7 +193,7 @@ class DefaultDesignatorTest : public ::testing::Test {
     delete map_;
   }
 
-  PixelDesignatorMap *map_ = nullptr;
+  PixelDesignatorMap* map_ = nullptr;
   std::unique_ptr<Framebuffer> frame_;
 };
 
@@ -205,18 +205,18 @@ TEST_F(DefaultDesignatorTest, HalvesAndChainsShareWords) {
     int64_t word;
     int r, g, b;  // GPIO lines.
   } kCases[] = {
-      {1, 3, 0, 3, 11, 27, 7},            // chain 0, upper half
-      {1, 3, 16, 3, 8, 9, 10},            // chain 0, lower half
+      {1, 3, 0, 3, 11, 27, 7},  // chain 0, upper half
+      {1, 3, 16, 3, 8, 9, 10},  // chain 0, lower half
       {1, 3, 17, 1 * 64 * 11 + 3, 8, 9, 10},
-      {2, 3, 32, 3, 12, 5, 6},            // chain 1, upper half
+      {2, 3, 32, 3, 12, 5, 6},                          // chain 1, upper half
       {3, 63, 63 + 32, 15 * 64 * 11 + 63, 26, 16, 21},  // chain 2, last pixel
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "parallel " << c.parallel << " (" << c.x
                                     << "," << c.y << ")");
     delete map_;
     map_ = nullptr;
-    const PixelDesignator &d = At(c.parallel, "RGB", c.x, c.y);
+    const PixelDesignator& d = At(c.parallel, "RGB", c.x, c.y);
     EXPECT_EQ(d.gpio_word, c.word);
     EXPECT_EQ(d.r_bit, Bit(c.r));
     EXPECT_EQ(d.g_bit, Bit(c.g));
@@ -226,7 +226,7 @@ TEST_F(DefaultDesignatorTest, HalvesAndChainsShareWords) {
 }
 
 TEST_F(DefaultDesignatorTest, SequenceSwapsLines) {
-  const PixelDesignator &d = At(1, "RBG", 0, 0);
+  const PixelDesignator& d = At(1, "RBG", 0, 0);
   EXPECT_EQ(d.r_bit, Bit(11));
   EXPECT_EQ(d.g_bit, Bit(7));   // sent on the mapping's blue line
   EXPECT_EQ(d.b_bit, Bit(27));  // and blue on its green line
@@ -234,8 +234,9 @@ TEST_F(DefaultDesignatorTest, SequenceSwapsLines) {
 
 TEST_F(DefaultDesignatorTest, FillBitsCoverEveryChain) {
   At(1, "RGB", 0, 0);
-  const PixelDesignator &fill = map_->GetFillColorBits();
-  EXPECT_EQ(fill.r_bit, Bit(11) | Bit(8) | Bit(12) | Bit(19) | Bit(14) | Bit(26));
+  const PixelDesignator& fill = map_->GetFillColorBits();
+  EXPECT_EQ(fill.r_bit,
+            Bit(11) | Bit(8) | Bit(12) | Bit(19) | Bit(14) | Bit(26));
   EXPECT_EQ(fill.g_bit, Bit(27) | Bit(9) | Bit(5) | Bit(13) | Bit(2) | Bit(16));
   EXPECT_EQ(fill.b_bit, Bit(7) | Bit(10) | Bit(6) | Bit(20) | Bit(3) | Bit(21));
   EXPECT_EQ(fill.gpio_word, -1);

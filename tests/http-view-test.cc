@@ -1,12 +1,13 @@
 // The browser view's pure parts: the --http address as it reaches civetweb,
 // and the update the page decodes.
+#include "http-view.h"
+
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "http-view.h"
 
 namespace rgb_matrix {
 namespace emulator {
@@ -54,9 +55,10 @@ TEST(EncodeUpdateTest, HeaderRefreshLineThenRgbPerLed) {
   EncodeUpdate(pixels, 3, 2, true, "207.4Hz", &out);
   const std::string expected =
       std::string("\x03\x00\x02\x00\x01\x00\x07\x00", 8) + "207.4Hz" +
-      std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff"
-                  "\x01\x02\x03\x00\x00\x00\xff\xff\xff",
-                  18);
+      std::string(
+          "\xff\x00\x00\x00\xff\x00\x00\x00\xff"
+          "\x01\x02\x03\x00\x00\x00\xff\xff\xff",
+          18);
   EXPECT_EQ(out, expected);
 }
 

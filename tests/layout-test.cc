@@ -3,13 +3,12 @@
 // and a frame of more than 2^31 words must still be indexable on a 32-bit Pi.
 // This suite runs on all three; a difference on any of them fails there.
 
+#include <gtest/gtest.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include <type_traits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "color-mapping.h"
 #include "framebuffer-internal.h"
@@ -44,7 +43,7 @@ class SerializedFrameTest : public ::testing::Test {
   static void SetUpTestSuite() { Framebuffer::InitHardwareMapping("regular"); }
   void TearDown() override { delete map_; }
 
-  PixelDesignatorMap *map_ = nullptr;
+  PixelDesignatorMap* map_ = nullptr;
 };
 
 TEST_F(SerializedFrameTest, LengthOfKnownGeometries) {
@@ -59,13 +58,13 @@ TEST_F(SerializedFrameTest, LengthOfKnownGeometries) {
       {16, 32, 3, 11264},
       {4, 1, 1, 88},
   };
-  for (const Geometry &g : geometries) {
-    SCOPED_TRACE(::testing::Message() << g.rows << "x" << g.columns << " parallel "
-                                      << g.parallel);
-    PixelDesignatorMap *map = nullptr;
+  for (const Geometry& g : geometries) {
+    SCOPED_TRACE(::testing::Message()
+                 << g.rows << "x" << g.columns << " parallel " << g.parallel);
+    PixelDesignatorMap* map = nullptr;
     {
       Framebuffer frame(g.rows, g.columns, g.parallel, 0, "RGB", false, &map);
-      const char *data = nullptr;
+      const char* data = nullptr;
       size_t len = 0;
       frame.Serialize(&data, &len);
       EXPECT_EQ(len, g.bytes);
@@ -84,7 +83,7 @@ TEST_F(SerializedFrameTest, BytesOfOnePixel) {
   // Linear 255 at full brightness is 2040: planes 3..10.
   frame.SetPixel(3, 17, 255, 0, 0);
 
-  const char *data = nullptr;
+  const char* data = nullptr;
   size_t len = 0;
   frame.Serialize(&data, &len);
   std::vector<uint8_t> expected(len, 0);
@@ -94,7 +93,7 @@ TEST_F(SerializedFrameTest, BytesOfOnePixel) {
   }
   ASSERT_EQ(len, expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
-                         reinterpret_cast<const uint8_t *>(data)));
+                         reinterpret_cast<const uint8_t*>(data)));
 }
 
 // Floating-point steps (single versus double precision, fused multiply-add)

@@ -159,8 +159,8 @@ TEST(MapperExamples, VisiblePixelShowsMatrixPixel) {
     ASSERT_LT(e.x, visible_width);
     ASSERT_LT(e.y, visible_height);
     int matrix_x = -1, matrix_y = -1;
-    mapper->MapVisibleToMatrix(matrix_width, matrix_height, e.x, e.y,
-                               &matrix_x, &matrix_y);
+    mapper->MapVisibleToMatrix(matrix_width, matrix_height, e.x, e.y, &matrix_x,
+                               &matrix_y);
     EXPECT_EQ(matrix_x, e.want_x);
     EXPECT_EQ(matrix_y, e.want_y);
   }

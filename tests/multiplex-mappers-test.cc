@@ -121,8 +121,8 @@ TEST(MultiplexMapperPatterns, MapVisibleAreaOneToOneOntoMatrix) {
                 mx >= 0 && mx < matrix_width && my >= 0 && my < matrix_height;
             if (!inside || hit[my * matrix_width + mx]) {
               if (faults++ < 3) {
-                ADD_FAILURE() << "(" << x << ", " << y << ") -> (" << mx
-                              << ", " << my << ")";
+                ADD_FAILURE() << "(" << x << ", " << y << ") -> (" << mx << ", "
+                              << my << ")";
               }
               continue;
             }
@@ -151,8 +151,8 @@ TEST(MultiplexMapperPatterns, PixelsWithoutRowAreReportedUnmapped) {
   };
   for (const auto& u : kUnmapped) {
     const MultiplexMapper* mapper = Entry(u.entry);
-    SCOPED_TRACE(testing::Message() << mapper->GetName() << " (" << u.x << ", "
-                                    << u.y << ")");
+    SCOPED_TRACE(testing::Message()
+                 << mapper->GetName() << " (" << u.x << ", " << u.y << ")");
     int cols = u.panel_cols, rows = u.panel_rows;
     mapper->EditColsRows(&cols, &rows);
     // In the second panel row of a parallel arrangement, an unwritten row

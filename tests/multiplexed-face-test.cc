@@ -40,7 +40,9 @@ std::string Mismatches(const PanelImage& face) {
       const double want = InSquare(x, y) ? 1.0 : 0.0;
       for (int c = 0; c < 3; ++c) {
         if (face.Level(x, y, c) == want) continue;
-        if (count++ < 4) out << "(" << x << ", " << y << ") level " << face.Level(x, y, c) << "; ";
+        if (count++ < 4)
+          out << "(" << x << ", " << y << ") level " << face.Level(x, y, c)
+              << "; ";
       }
     }
   }
@@ -60,13 +62,20 @@ RGBMatrix* SquareOn(int multiplexing, int cols, int rows) {
   if (matrix == nullptr) return nullptr;
   FrameCanvas* canvas = matrix->CreateFrameCanvas();
   for (int y = kSquareY; y < kSquareY + kSquareSide; ++y) {
-    for (int x = kSquareX; x < kSquareX + kSquareSide; ++x) canvas->SetPixel(x, y, 255, 255, 255);
+    for (int x = kSquareX; x < kSquareX + kSquareSide; ++x)
+      canvas->SetPixel(x, y, 255, 255, 255);
   }
   matrix->SwapOnVSync(canvas);
   return matrix;
 }
 
-enum : int { kSquare = 0, kNoMatrix = 2, kNoFrames = 3, kTorn = 4, kWrongSize = 5 };
+enum : int {
+  kSquare = 0,
+  kNoMatrix = 2,
+  kNoFrames = 3,
+  kTorn = 4,
+  kWrongSize = 5
+};
 
 TEST(MultiplexedFaceTest, EverySchemeShowsTheSquareOnTheFace) {
   const struct {
@@ -78,14 +87,18 @@ TEST(MultiplexedFaceTest, EverySchemeShowsTheSquareOnTheFace) {
       {16, 40, 20}, {17, 32, 16}, {18, 32, 16}, {19, 32, 16},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(internal::GetRegisteredMultiplexMappers()[c.multiplexing - 1]->GetName());
+    SCOPED_TRACE(internal::GetRegisteredMultiplexMappers()[c.multiplexing - 1]
+                     ->GetName());
     const ChildResult child = RunInChild([&] {
-      std::unique_ptr<RGBMatrix> matrix(SquareOn(c.multiplexing, c.cols, c.rows));
+      std::unique_ptr<RGBMatrix> matrix(
+          SquareOn(c.multiplexing, c.cols, c.rows));
       if (matrix == nullptr) return int{kNoMatrix};
       PanelImage face;
       // The frame in flight at the swap may still hold the old canvas.
-      if (!ConfiguredPanel::Get()->AwaitFrames(3, 5000, &face)) return int{kNoFrames};
-      if (face.width != matrix->width() || face.height != matrix->height()) return int{kWrongSize};
+      if (!ConfiguredPanel::Get()->AwaitFrames(3, 5000, &face))
+        return int{kNoFrames};
+      if (face.width != matrix->width() || face.height != matrix->height())
+        return int{kWrongSize};
       const std::string wrong = Mismatches(face);
       fprintf(stderr, "%s", wrong.c_str());
       return wrong.empty() ? int{kSquare} : int{kTorn};
@@ -100,7 +113,8 @@ TEST(MultiplexedFaceTest, EverySchemeShowsTheSquareOnTheFace) {
 TEST(MultiplexedFaceTest, APanelWiredOtherwiseShowsTheSquareTorn) {
   const ChildResult child = RunInChild([] {
     int cols = 32, rows = 16;
-    internal::GetRegisteredMultiplexMappers()[17 - 1]->EditColsRows(&cols, &rows);
+    internal::GetRegisteredMultiplexMappers()[17 - 1]->EditColsRows(&cols,
+                                                                    &rows);
     emulator::PanelConfig config;
     config.rows = rows;
     config.cols = cols;
@@ -121,8 +135,10 @@ TEST(MultiplexedFaceTest, APanelWiredOtherwiseShowsTheSquareTorn) {
       std::unique_ptr<RGBMatrix> matrix(SquareOn(1, 32, 16));
       if (matrix == nullptr) return int{kNoMatrix};
       PanelImage configured;
-      if (!ConfiguredPanel::Get()->AwaitFrames(3, 5000, &configured)) return int{kNoFrames};
-      if (!Mismatches(configured).empty()) return int{kWrongSize};  // the configured one is right
+      if (!ConfiguredPanel::Get()->AwaitFrames(3, 5000, &configured))
+        return int{kNoFrames};
+      if (!Mismatches(configured).empty())
+        return int{kWrongSize};  // the configured one is right
       {
         std::lock_guard<std::mutex> lock(mutex);
         if (frames < 2) return int{kNoFrames};

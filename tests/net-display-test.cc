@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +30,8 @@ using test_support::Bytes;
 using test_support::NowMs;
 using test_support::ProgramRun;
 
-const std::string kNetDisplay = test_support::BuiltProgram("tools", "net-display");
+const std::string kNetDisplay =
+    test_support::BuiltProgram("tools", "net-display");
 using ::testing::HasSubstr;
 
 constexpr uint16_t kE131Port = 5568, kArtNetPort = 6454, kDdpPort = 4048;
@@ -50,13 +51,15 @@ class UdpSender {
   explicit UdpSender(const char* from = "127.0.0.1", uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     struct sockaddr_in a = Address(from, port);
-    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    bound_ =
+        fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
   }
   ~UdpSender() { close(fd_); }
   bool bound() const { return bound_; }
   void Send(const char* to, uint16_t port, const Bytes& b) {
     struct sockaddr_in a = Address(to, port);
-    sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&a),
+           sizeof(a));
   }
   // One datagram within timeout_ms; empty when none came.
   Bytes Receive(int timeout_ms) {
@@ -80,7 +83,8 @@ class UdpSender {
   bool bound_ = false;
 };
 
-std::vector<std::string> TileFlags(const char* listen, std::vector<std::string> more) {
+std::vector<std::string> TileFlags(const char* listen,
+                                   std::vector<std::string> more) {
   std::vector<std::string> flags = {"--led-rows=64", "--led-cols=64",
                                     std::string("--listen=") + listen};
   flags.insert(flags.end(), more.begin(), more.end());
@@ -121,7 +125,8 @@ Bytes Crop(const Bytes& picture, int stride_pixels, int x0, int w, int h) {
 test_support::FrameTest Shows(const Bytes& expected, int x0, int y0, int w,
                               int h, bool dark_around = true) {
   return [=](const std::vector<uint32_t>& p, int width, int height) {
-    if (Difference(p, width, height, expected, x0, y0, w, h) > kLevelTolerance) {
+    if (Difference(p, width, height, expected, x0, y0, w, h) >
+        kLevelTolerance) {
       return false;
     }
     for (int y = 0; dark_around && y < height; ++y) {
@@ -141,9 +146,10 @@ test_support::FrameTest ShowsTile(const Bytes& tile) {
 // For a failure message: the first LED and how many are lit.
 std::string Describe(const std::vector<uint32_t>& shown) {
   char text[96];
-  snprintf(text, sizeof(text), "%zu LEDs, %zu lit, the first 0x%06x\n", shown.size(),
-           static_cast<size_t>(std::count_if(shown.begin(), shown.end(),
-                                             [](uint32_t p) { return p != 0; })),
+  snprintf(text, sizeof(text), "%zu LEDs, %zu lit, the first 0x%06x\n",
+           shown.size(),
+           static_cast<size_t>(std::count_if(
+               shown.begin(), shown.end(), [](uint32_t p) { return p != 0; })),
            shown.empty() ? 0u : shown[0]);
   return text;
 }
@@ -174,8 +180,9 @@ void SendTileE131(UdpSender* sender, const char* to, const Bytes& tile,
     f.universe = static_cast<uint16_t>(first + u);
     f.sequence = sequence;
     f.sync_address = sync_address;
-    sender->Send(to, kE131Port,
-                 test_support::E131Data(f, test_support::Pixels(tile, 170 * u, 170)));
+    sender->Send(
+        to, kE131Port,
+        test_support::E131Data(f, test_support::Pixels(tile, 170 * u, 170)));
   }
 }
 
@@ -186,26 +193,32 @@ TEST(NetDisplayTest, AWallOfThreeReceiversShowsEachItsPartOfTheFrame) {
   for (int i = 0; i < 3; ++i) {
     tiles.emplace_back(new ProgramRun(
         kNetDisplay,
-        TileFlags(kAddresses[i], {"--protocol=e131",
-                                  "--universe=" + std::to_string(1 + kUniversesPerTile * i)})));
+        TileFlags(
+            kAddresses[i],
+            {"--protocol=e131",
+             "--universe=" + std::to_string(1 + kUniversesPerTile * i)})));
     START_OR_SKIP(*tiles.back());
   }
   UdpSender sender;
   uint8_t sequence = 0;
   const auto send_frame = [&] {
     for (int i = 0; i < 3; ++i) {
-      SendTileE131(&sender, kAddresses[i], Crop(wall, 3 * kTile, kTile * i, kTile, kTile),
-                   static_cast<uint16_t>(1 + kUniversesPerTile * i), sequence, 100);
+      SendTileE131(&sender, kAddresses[i],
+                   Crop(wall, 3 * kTile, kTile * i, kTile, kTile),
+                   static_cast<uint16_t>(1 + kUniversesPerTile * i), sequence,
+                   100);
     }
     for (int i = 0; i < 3; ++i) {
-      sender.Send(kAddresses[i], kE131Port, test_support::E131Sync(100, sequence));
+      sender.Send(kAddresses[i], kE131Port,
+                  test_support::E131Sync(100, sequence));
     }
     ++sequence;
   };
   std::vector<uint32_t> shown[3];
   for (int i = 0; i < 3; ++i) {
     const Bytes part = Crop(wall, 3 * kTile, kTile * i, kTile, kTile);
-    EXPECT_TRUE(SendUntil(tiles[i].get(), send_frame, ShowsTile(part), kStartMs, &shown[i]))
+    EXPECT_TRUE(SendUntil(tiles[i].get(), send_frame, ShowsTile(part), kStartMs,
+                          &shown[i]))
         << "tile " << i << ": " << tiles[i]->err();
   }
 #ifdef NET_TEST_PNG
@@ -218,12 +231,14 @@ TEST(NetDisplayTest, AWallOfThreeReceiversShowsEachItsPartOfTheFrame) {
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < kTile * kScale; ++x) {
           const uint32_t p = shown[i][(y / kScale) * kTile + x / kScale];
-          uint8_t* o = &rgb[3 * (size_t{1} * y * width + i * (kTile * kScale + kGap) + x)];
+          uint8_t* o = &rgb[3 * (size_t{1} * y * width +
+                                 i * (kTile * kScale + kGap) + x)];
           o[0] = p >> 16, o[1] = p >> 8, o[2] = p;
         }
       }
     }
-    EXPECT_TRUE(rgb_matrix::emulator::WriteRgbPng(path, width, height, rgb.data()));
+    EXPECT_TRUE(
+        rgb_matrix::emulator::WriteRgbPng(path, width, height, rgb.data()));
   }
 #endif
   for (auto& tile : tiles) {
@@ -232,7 +247,6 @@ TEST(NetDisplayTest, AWallOfThreeReceiversShowsEachItsPartOfTheFrame) {
     EXPECT_TRUE(tile->exited(0)) << tile->err();
   }
 }
-
 
 Bytes Oversized(Bytes packet, size_t size) {
   packet.resize(size, 0x41);
@@ -254,19 +268,21 @@ std::string Uids(pid_t pid) {
 
 TEST(NetDisplayTest, ArtNetByPortAddressAndAnArtPollAnswered) {
   // Port-address 0x0110: net 1, sub-net 1, universe 0.
-  ProgramRun run(kNetDisplay,
-                 TileFlags("127.0.0.5", {"--protocol=artnet", "--universe=272"}));
+  ProgramRun run(kNetDisplay, TileFlags("127.0.0.5", {"--protocol=artnet",
+                                                      "--universe=272"}));
   START_OR_SKIP(run);
   const Bytes tile = test_support::TestPicture(kTile, kTile);
   UdpSender sender;
   const auto send_frame = [&] {
     for (int u = 0; u < kUniversesPerTile; ++u) {
-      sender.Send("127.0.0.5", kArtNetPort,
-                  test_support::ArtDmx(static_cast<uint16_t>(272 + u), 0,
-                                       test_support::Pixels(tile, 170 * u, 170)));
+      sender.Send(
+          "127.0.0.5", kArtNetPort,
+          test_support::ArtDmx(static_cast<uint16_t>(272 + u), 0,
+                               test_support::Pixels(tile, 170 * u, 170)));
     }
   };
-  EXPECT_TRUE(SendUntil(&run, send_frame, ShowsTile(tile), kStartMs)) << run.err();
+  EXPECT_TRUE(SendUntil(&run, send_frame, ShowsTile(tile), kStartMs))
+      << run.err();
 
   // Replies go to the poller's port 6454.
   UdpSender poller("127.0.0.1", kArtNetPort);
@@ -293,9 +309,10 @@ TEST(NetDisplayTest, ArtNetByPortAddressAndAnArtPollAnswered) {
 }
 
 TEST(NetDisplayTest, DdpIntoARegionSerpentineInTheSendersOrder) {
-  ProgramRun run(kNetDisplay,
-                 TileFlags("127.0.0.6", {"--protocol=ddp", "--region=16,8,32,16",
-                                         "--serpentine", "--pixel-order=GRB"}));
+  ProgramRun run(
+      kNetDisplay,
+      TileFlags("127.0.0.6", {"--protocol=ddp", "--region=16,8,32,16",
+                              "--serpentine", "--pixel-order=GRB"}));
   START_OR_SKIP(run);
   const Bytes picture = test_support::TestPicture(32, 16);
   // What the sender sends: odd rows backwards, green first.
@@ -314,31 +331,38 @@ TEST(NetDisplayTest, DdpIntoARegionSerpentineInTheSendersOrder) {
       f.offset = static_cast<uint32_t>(at);
       f.push = at + 1440 >= wire.size();
       const size_t n = std::min<size_t>(1440, wire.size() - at);
-      sender.Send("127.0.0.6", kDdpPort, test_support::Ddp(f, Bytes(wire.begin() + at, wire.begin() + at + n)));
+      sender.Send("127.0.0.6", kDdpPort,
+                  test_support::Ddp(
+                      f, Bytes(wire.begin() + at, wire.begin() + at + n)));
     }
   };
-  EXPECT_TRUE(SendUntil(&run, send_frame, Shows(picture, 16, 8, 32, 16), kStartMs)) << run.err();
+  EXPECT_TRUE(
+      SendUntil(&run, send_frame, Shows(picture, 16, 8, 32, 16), kStartMs))
+      << run.err();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(3000));
   EXPECT_TRUE(run.exited(0));
 }
 
 TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
-  ProgramRun run(kNetDisplay,
-                 TileFlags("127.0.0.7", {"--timeout=0.5", "--on-timeout=blank"}));
+  ProgramRun run(kNetDisplay, TileFlags("127.0.0.7", {"--timeout=0.5",
+                                                      "--on-timeout=blank"}));
   START_OR_SKIP(run);
   UdpSender sender;
   const auto send_frame = [&] {
-    sender.Send("127.0.0.7", kDdpPort, test_support::Ddp({0, true, 1, 0x0b, 1}, Bytes(1440, 200)));
+    sender.Send("127.0.0.7", kDdpPort,
+                test_support::Ddp({0, true, 1, 0x0b, 1}, Bytes(1440, 200)));
   };
   std::vector<uint32_t> shown;
-  ASSERT_TRUE(SendUntil(&run, send_frame, Shows(Bytes(3 * 480, 200), 0, 0, 64, 7, false), kStartMs,
-                        &shown))
+  ASSERT_TRUE(SendUntil(&run, send_frame,
+                        Shows(Bytes(3 * 480, 200), 0, 0, 64, 7, false),
+                        kStartMs, &shown))
       << Describe(shown) << run.err();
   if (geteuid() == 0) {
     const std::string uids = Uids(run.pid());
     ASSERT_FALSE(uids.empty());
-    EXPECT_NE(strtol(uids.c_str(), nullptr, 10), 0) << "still root reading packets: " << uids;
+    EXPECT_NE(strtol(uids.c_str(), nullptr, 10), 0)
+        << "still root reading packets: " << uids;
   }
   test_support::E131Fields bogus_universe;
   bogus_universe.universe = 999;
@@ -366,9 +390,11 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
   // (a slow or sanitized host): ask again until every cause is counted.
   const char* const causes[] = {"short", "malformed", "universe", "length"};
   const auto counts_all = [&](const std::string& stats) {
-    return std::all_of(std::begin(causes), std::end(causes), [&](const char* cause) {
-      return stats.find(std::string(" ") + cause + " ") != std::string::npos;
-    });
+    return std::all_of(std::begin(causes), std::end(causes),
+                       [&](const char* cause) {
+                         return stats.find(std::string(" ") + cause + " ") !=
+                                std::string::npos;
+                       });
   };
   // Each answer counts since the one before, so the causes add up.
   std::string stats;
@@ -386,7 +412,8 @@ TEST(NetDisplayTest, SurvivesBadPacketsCountsThemAndRunsWithoutRoot) {
     EXPECT_THAT(stats, HasSubstr(std::string(" ") + cause + " ")) << stats;
   }
   // Still alive, and after half a second without data, dark.
-  EXPECT_TRUE(run.AwaitFrame(kStartMs, [](const std::vector<uint32_t>& p, int, int) {
+  EXPECT_TRUE(run.AwaitFrame(kStartMs, [](const std::vector<uint32_t>& p, int,
+                                          int) {
     return std::all_of(p.begin(), p.end(), [](uint32_t v) { return v == 0; });
   }));
   run.Signal(SIGTERM);
@@ -399,7 +426,9 @@ TEST(NetDisplayTest, SaysItsNameAndVersion) {
   START_OR_SKIP(run);
   ASSERT_TRUE(run.Wait(5000));
   EXPECT_TRUE(run.exited(0));
-  EXPECT_THAT(run.out(), ::testing::MatchesRegex("net-display \\(rgbmatrix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_THAT(run.out(),
+              ::testing::MatchesRegex(
+                  "net-display \\(rgbmatrix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
 TEST(NetDisplayTest, RefusesBadFlagsAndARegionOffTheDisplay) {
@@ -411,7 +440,8 @@ TEST(NetDisplayTest, RefusesBadFlagsAndARegionOffTheDisplay) {
       {{"--listen=localhost"}, "bad value for --listen=localhost"},
       {{"--channels-per-universe=2"}, "bad value"},
       {{"--pixel-order=RGBW"}, "bad value"},
-      {{"--region=0,0,65,64"}, "Region 0,0,65,64 is not inside the 64x64 display"},
+      {{"--region=0,0,65,64"},
+       "Region 0,0,65,64 is not inside the 64x64 display"},
       {{"--region=1,2,3"}, "bad value"},
       {{"--on-timeout=black"}, "bad value"},
       {{"--colour"}, "unknown or incomplete flag --colour"},

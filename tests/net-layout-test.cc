@@ -59,7 +59,8 @@ TEST(PixelLayoutTest, UniversesCoverTheRegionWithoutSplittingPixels) {
     config.channels_per_universe = c.channels;
     PixelLayout layout(config);
     EXPECT_EQ(layout.pixels_per_universe(), c.per_universe) << c.channels;
-    EXPECT_EQ(layout.universe_count(), c.universes) << c.width << "x" << c.height;
+    EXPECT_EQ(layout.universe_count(), c.universes)
+        << c.width << "x" << c.height;
   }
 }
 
@@ -122,7 +123,7 @@ TEST(PixelLayoutTest, DdpBytesFollowThePixelOrderFromAnyOffset) {
     layout.WriteBytes(4, all.data() + 4, 9, &image);
     const Bytes tail = {all[13], all[14], all[15], all[16], all[17], 9, 9, 9};
     layout.WriteBytes(13, tail.data(), tail.size(), &image);
-    layout.WriteBytes(18, tail.data(), 3, &image);          // Past the end.
+    layout.WriteBytes(18, tail.data(), 3, &image);  // Past the end.
     layout.WriteBytes(UINT64_MAX - 1, tail.data(), 3, &image);
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 3; ++x) {

@@ -1,5 +1,7 @@
 // The three protocols' parsers on packets laid out by their standards, and
 // on each way a packet can be wrong.
+#include "support/net-packets.h"
+
 #include <string.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "ddp-packet.h"
 #include "e131-packet.h"
 #include "gtest/gtest.h"
-#include "support/net-packets.h"
 
 namespace {
 using namespace net_display;
@@ -58,7 +59,8 @@ TEST(E131PacketTest, ReadsSyncAndKnowsDiscovery) {
 
   Bytes discovery = sync;
   discovery[43] = 0x02;  // Extended discovery vector.
-  EXPECT_EQ(ParseE131(discovery.data(), discovery.size(), &p), Verdict::kIgnored);
+  EXPECT_EQ(ParseE131(discovery.data(), discovery.size(), &p),
+            Verdict::kIgnored);
   EXPECT_EQ(p.kind, E131Packet::kDiscovery);
 }
 
@@ -69,26 +71,46 @@ TEST(E131PacketTest, RefusesEveryBrokenField) {
     std::function<void(Bytes*)> spoil;
     Verdict verdict;
   } cases[] = {
-      {"cut inside the root layer", [](Bytes* b) { b->resize(40); }, Verdict::kShort},
+      {"cut inside the root layer", [](Bytes* b) { b->resize(40); },
+       Verdict::kShort},
       {"cut in the header", [](Bytes* b) { b->resize(100); }, Verdict::kLength},
       {"preamble", [](Bytes* b) { (*b)[1] = 0x11; }, Verdict::kMalformed},
       {"identifier", [](Bytes* b) { (*b)[8] = 'X'; }, Verdict::kMalformed},
       {"root length", [](Bytes* b) { (*b)[17] ^= 1; }, Verdict::kLength},
-      {"root flags", [](Bytes* b) { (*b)[16] = 0x30 | ((*b)[16] & 0x0f); }, Verdict::kLength},
+      {"root flags", [](Bytes* b) { (*b)[16] = 0x30 | ((*b)[16] & 0x0f); },
+       Verdict::kLength},
       {"root vector", [](Bytes* b) { (*b)[21] = 0x05; }, Verdict::kMalformed},
       {"framing length", [](Bytes* b) { (*b)[39] ^= 2; }, Verdict::kLength},
-      {"framing vector", [](Bytes* b) { (*b)[43] = 0x03; }, Verdict::kMalformed},
-      {"priority above 200", [](Bytes* b) { (*b)[108] = 201; }, Verdict::kMalformed},
-      {"sync address 64000", [](Bytes* b) { (*b)[109] = 0xfa; (*b)[110] = 0x00; }, Verdict::kMalformed},
-      {"universe 0", [](Bytes* b) { (*b)[113] = 0; (*b)[114] = 0; }, Verdict::kUniverse},
-      {"universe 64000", [](Bytes* b) { (*b)[113] = 0xfa; (*b)[114] = 0x00; }, Verdict::kUniverse},
+      {"framing vector", [](Bytes* b) { (*b)[43] = 0x03; },
+       Verdict::kMalformed},
+      {"priority above 200", [](Bytes* b) { (*b)[108] = 201; },
+       Verdict::kMalformed},
+      {"sync address 64000",
+       [](Bytes* b) {
+         (*b)[109] = 0xfa;
+         (*b)[110] = 0x00;
+       },
+       Verdict::kMalformed},
+      {"universe 0",
+       [](Bytes* b) {
+         (*b)[113] = 0;
+         (*b)[114] = 0;
+       },
+       Verdict::kUniverse},
+      {"universe 64000",
+       [](Bytes* b) {
+         (*b)[113] = 0xfa;
+         (*b)[114] = 0x00;
+       },
+       Verdict::kUniverse},
       {"DMP length", [](Bytes* b) { (*b)[116] ^= 4; }, Verdict::kLength},
       {"DMP vector", [](Bytes* b) { (*b)[117] = 0x03; }, Verdict::kMalformed},
       {"address type", [](Bytes* b) { (*b)[118] = 0xa2; }, Verdict::kMalformed},
       {"first address", [](Bytes* b) { (*b)[120] = 1; }, Verdict::kMalformed},
       {"increment", [](Bytes* b) { (*b)[122] = 2; }, Verdict::kMalformed},
       {"value count", [](Bytes* b) { (*b)[124] ^= 1; }, Verdict::kLength},
-      {"alternate start code", [](Bytes* b) { (*b)[125] = 0xdd; }, Verdict::kIgnored},
+      {"alternate start code", [](Bytes* b) { (*b)[125] = 0xdd; },
+       Verdict::kIgnored},
   };
   for (const Case& c : cases) {
     Bytes b = good;
@@ -138,14 +160,16 @@ TEST(ArtNetPacketTest, RefusesEveryBrokenField) {
     std::function<void(Bytes*)> spoil;
     Verdict verdict;
   } cases[] = {
-      {"shorter than an opcode", [](Bytes* b) { b->resize(9); }, Verdict::kShort},
+      {"shorter than an opcode", [](Bytes* b) { b->resize(9); },
+       Verdict::kShort},
       {"cut in the header", [](Bytes* b) { b->resize(17); }, Verdict::kShort},
       {"identifier", [](Bytes* b) { (*b)[0] = 'a'; }, Verdict::kMalformed},
       {"protocol 13", [](Bytes* b) { (*b)[11] = 13; }, Verdict::kMalformed},
       {"length 0", [](Bytes* b) { (*b)[17] = 0; }, Verdict::kLength},
       {"length past the end", [](Bytes* b) { (*b)[17] = 7; }, Verdict::kLength},
       {"net above 127", [](Bytes* b) { (*b)[15] = 0x80; }, Verdict::kUniverse},
-      {"another node's reply", [](Bytes* b) { (*b)[9] = 0x21; }, Verdict::kIgnored},
+      {"another node's reply", [](Bytes* b) { (*b)[9] = 0x21; },
+       Verdict::kIgnored},
   };
   for (const Case& c : cases) {
     Bytes b = good;
@@ -156,7 +180,8 @@ TEST(ArtNetPacketTest, RefusesEveryBrokenField) {
   Bytes long_dmx = test_support::ArtDmx(1, 1, Slots(514));
   long_dmx[16] = 0x02, long_dmx[17] = 0x02;  // Says 514.
   ArtNetPacket p;
-  EXPECT_EQ(ParseArtNet(long_dmx.data(), long_dmx.size(), &p), Verdict::kLength);
+  EXPECT_EQ(ParseArtNet(long_dmx.data(), long_dmx.size(), &p),
+            Verdict::kLength);
   Bytes poll = test_support::ArtPoll();
   poll.resize(13);
   EXPECT_EQ(ParseArtNet(poll.data(), poll.size(), &p), Verdict::kShort);
@@ -168,7 +193,8 @@ std::string Text(const uint8_t* field) {
 
 TEST(ArtPollReplyTest, NamesTheNodeAndItsPortsFourByFourWithinASubNet) {
   // Port-addresses 0x0e..0x15: two in sub-net 0, then four and two in 1.
-  ArtNode node = {0x7f000002, 0x0e, 8, "net-display", "a long name that is long"};
+  ArtNode node = {0x7f000002, 0x0e, 8, "net-display",
+                  "a long name that is long"};
   uint8_t replies[8][kArtPollReplySize];
   ASSERT_EQ(BuildArtPollReplies(node, replies, 8), 3u);
   const struct {
@@ -196,7 +222,7 @@ TEST(ArtPollReplyTest, NamesTheNodeAndItsPortsFourByFourWithinASubNet) {
       EXPECT_EQ(r[190 + p], used ? expected[i].first_sw_out + p : 0) << p;
     }
     EXPECT_EQ(memcmp(r + 207, "\x7f\x00\x00\x02", 4), 0);
-    EXPECT_EQ(r[211], i + 1);  // BindIndex
+    EXPECT_EQ(r[211], i + 1);        // BindIndex
     EXPECT_EQ(r[212] & 0x08, 0x08);  // 15-bit port-addresses.
   }
 }
@@ -246,14 +272,20 @@ TEST(DdpPacketTest, RefusesOrIgnoresWhatIsNotPixelData) {
     Verdict verdict;
   } cases[] = {
       {"no header", [](Bytes* b) { b->resize(9); }, Verdict::kShort},
-      {"timecode flag, no room", [](Bytes* b) { (*b)[0] |= 0x10; b->resize(12); }, Verdict::kShort},
+      {"timecode flag, no room",
+       [](Bytes* b) {
+         (*b)[0] |= 0x10;
+         b->resize(12);
+       },
+       Verdict::kShort},
       {"version 0", [](Bytes* b) { (*b)[0] &= 0x3f; }, Verdict::kMalformed},
       {"version 2", [](Bytes* b) { (*b)[0] = 0x80; }, Verdict::kMalformed},
       {"length", [](Bytes* b) { (*b)[9] = 5; }, Verdict::kLength},
       {"query", [](Bytes* b) { (*b)[0] |= 0x02; }, Verdict::kIgnored},
       {"reply", [](Bytes* b) { (*b)[0] |= 0x04; }, Verdict::kIgnored},
       {"storage", [](Bytes* b) { (*b)[0] |= 0x08; }, Verdict::kIgnored},
-      {"status destination", [](Bytes* b) { (*b)[3] = 251; }, Verdict::kIgnored},
+      {"status destination", [](Bytes* b) { (*b)[3] = 251; },
+       Verdict::kIgnored},
       {"grayscale", [](Bytes* b) { (*b)[2] = 0x23; }, Verdict::kMalformed},
       {"16-bit RGB", [](Bytes* b) { (*b)[2] = 0x0c; }, Verdict::kMalformed},
       {"vendor type", [](Bytes* b) { (*b)[2] = 0x8b; }, Verdict::kMalformed},

@@ -48,7 +48,8 @@ class ReceiverTest : public ::testing::Test {
     f.universe = static_cast<uint16_t>(u);
     f.sequence = sequence_[f.cid_tag]++;
     const Bytes b = test_support::E131Data(f, Levels(u, level));
-    return receiver_.Receive(Protocol::kE131, b.data(), b.size(), kSenderA, now_);
+    return receiver_.Receive(Protocol::kE131, b.data(), b.size(), kSenderA,
+                             now_);
   }
   Verdict Send(Protocol protocol, const Bytes& b, uint32_t sender = kSenderA) {
     return receiver_.Receive(protocol, b.data(), b.size(), sender, now_);
@@ -57,7 +58,9 @@ class ReceiverTest : public ::testing::Test {
     for (int u = 1; u <= 4; ++u) E131(u, level, f);
   }
   // The level universe u shows in frame i.
-  int Shown(size_t i, int u) const { return sink_.frames.at(i)[6 * (u - 1)] - u; }
+  int Shown(size_t i, int u) const {
+    return sink_.frames.at(i)[6 * (u - 1)] - u;
+  }
 
   RecordingSink sink_;
   Receiver receiver_;
@@ -78,8 +81,8 @@ TEST_F(ReceiverTest, AnUnsyncedFrameIsShownOnceWhenItsLastUniverseArrives) {
 }
 
 TEST_F(ReceiverTest, ARepeatedUniverseShowsTheFrameBeforeItWithoutTearing) {
-  E131(1, 10), E131(2, 10);   // Universes 3 and 4 of this frame are lost.
-  E131(1, 20);                // The next frame begins.
+  E131(1, 10), E131(2, 10);  // Universes 3 and 4 of this frame are lost.
+  E131(1, 20);               // The next frame begins.
   ASSERT_EQ(sink_.frames.size(), 1u);
   EXPECT_EQ(Shown(0, 1), 10);
   EXPECT_EQ(Shown(0, 2), 10);
@@ -119,7 +122,8 @@ TEST_F(ReceiverTest, E131SyncShowsHeldDataOnceAndOnlyForItsAddress) {
 TEST_F(ReceiverTest, ArtSyncHoldsArtDmxUntilTheNextSync) {
   Send(Protocol::kArtNet, test_support::ArtSync());  // The sender syncs.
   for (int u = 1; u <= 4; ++u) {
-    Send(Protocol::kArtNet, test_support::ArtDmx(static_cast<uint16_t>(u), 0, Levels(u, 30)));
+    Send(Protocol::kArtNet,
+         test_support::ArtDmx(static_cast<uint16_t>(u), 0, Levels(u, 30)));
   }
   EXPECT_TRUE(sink_.frames.empty());
   Send(Protocol::kArtNet, test_support::ArtSync());
@@ -128,7 +132,8 @@ TEST_F(ReceiverTest, ArtSyncHoldsArtDmxUntilTheNextSync) {
   // Without ArtSync for a while, completion shows frames again.
   now_ += 5000 * kMs;
   for (int u = 1; u <= 4; ++u) {
-    Send(Protocol::kArtNet, test_support::ArtDmx(static_cast<uint16_t>(u), 0, Levels(u, 40)));
+    Send(Protocol::kArtNet,
+         test_support::ArtDmx(static_cast<uint16_t>(u), 0, Levels(u, 40)));
   }
   ASSERT_EQ(sink_.frames.size(), 2u);
   EXPECT_EQ(Shown(1, 1), 40);
@@ -146,9 +151,10 @@ TEST_F(ReceiverTest, DdpShowsOnPushWithDataOrAfterIt) {
   EXPECT_EQ(sink_.frames[0][23], 6);
   f.offset = 0;
   Send(Protocol::kDdp, test_support::Ddp(f, Bytes()));  // A bare push...
-  EXPECT_EQ(sink_.frames.size(), 1u);                    // ...of nothing new.
+  EXPECT_EQ(sink_.frames.size(), 1u);                   // ...of nothing new.
   f.offset = 24;
-  EXPECT_EQ(Send(Protocol::kDdp, test_support::Ddp(f, Bytes(3, 1))), Verdict::kUniverse);
+  EXPECT_EQ(Send(Protocol::kDdp, test_support::Ddp(f, Bytes(3, 1))),
+            Verdict::kUniverse);
 }
 
 TEST_F(ReceiverTest, LateAndRepeatedE131PacketsAreDroppedButARestartIsNot) {
@@ -158,9 +164,11 @@ TEST_F(ReceiverTest, LateAndRepeatedE131PacketsAreDroppedButARestartIsNot) {
     uint8_t sequence;
     Verdict verdict;
   } steps[] = {
-      {100, Verdict::kUsed},     {100, Verdict::kSequence}, {99, Verdict::kSequence},
-      {81, Verdict::kSequence},  {101, Verdict::kUsed},     {81, Verdict::kUsed},
-      {255, Verdict::kUsed},     {0, Verdict::kUsed},       {250, Verdict::kSequence},
+      {100, Verdict::kUsed},     {100, Verdict::kSequence},
+      {99, Verdict::kSequence},  {81, Verdict::kSequence},
+      {101, Verdict::kUsed},     {81, Verdict::kUsed},
+      {255, Verdict::kUsed},     {0, Verdict::kUsed},
+      {250, Verdict::kSequence},
   };
   for (const auto& s : steps) {
     f.sequence = s.sequence;
@@ -230,13 +238,16 @@ TEST_F(ReceiverTest, ArtNetRepeatsFromOneSenderAreDroppedNotFromAnother) {
 TEST_F(ReceiverTest, PollsAreAnsweredOnceAndAFloodIsDropped) {
   uint32_t poller = 0;
   EXPECT_FALSE(receiver_.TakePollRequest(&poller));
-  EXPECT_EQ(Send(Protocol::kArtNet, test_support::ArtPoll(), kSenderB), Verdict::kUsed);
-  EXPECT_EQ(Send(Protocol::kArtNet, test_support::ArtPoll(), kSenderA), Verdict::kPollFlood);
+  EXPECT_EQ(Send(Protocol::kArtNet, test_support::ArtPoll(), kSenderB),
+            Verdict::kUsed);
+  EXPECT_EQ(Send(Protocol::kArtNet, test_support::ArtPoll(), kSenderA),
+            Verdict::kPollFlood);
   ASSERT_TRUE(receiver_.TakePollRequest(&poller));
   EXPECT_EQ(poller, kSenderB);
   EXPECT_FALSE(receiver_.TakePollRequest(&poller));
   now_ += 200 * kMs;
-  EXPECT_EQ(Send(Protocol::kArtNet, test_support::ArtPoll(), kSenderA), Verdict::kUsed);
+  EXPECT_EQ(Send(Protocol::kArtNet, test_support::ArtPoll(), kSenderA),
+            Verdict::kUsed);
 }
 
 TEST(ReceiverTimeoutTest, BlanksOrHoldsOnceWhenTheDataStops) {

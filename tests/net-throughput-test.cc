@@ -34,15 +34,16 @@ using test_support::Bytes;
 using test_support::NowMs;
 using test_support::ProgramRun;
 
-const std::string kNetDisplay = test_support::BuiltProgram("tools", "net-display");
+const std::string kNetDisplay =
+    test_support::BuiltProgram("tools", "net-display");
 
 constexpr const char* kAddress = "127.0.0.9";
 constexpr uint16_t kE131Port = 5568;
 
 // CPU seconds of the process's main thread (the one that reads packets).
 double MainThreadCpu(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/task/" +
-                           std::to_string(pid) + "/stat";
+  const std::string path =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
   FILE* f = fopen(path.c_str(), "r");
   if (f == nullptr) return 0;
   char text[1024] = "";
@@ -70,11 +71,14 @@ bool ReadCounts(ProgramRun* run, Counts* counts) {
   const size_t mark = run->ReadErr().size();
   run->Signal(SIGUSR1);
   const size_t at = run->AwaitErr("net-display: packets ", 3000, mark);
-  if (at == std::string::npos || run->AwaitErr("\n", 3000, at) == std::string::npos) {
+  if (at == std::string::npos ||
+      run->AwaitErr("\n", 3000, at) == std::string::npos) {
     return false;
   }
   const std::string line = run->err().substr(at);
-  return sscanf(line.c_str(), "net-display: packets %llu (e131 %*u, artnet %*u, ddp %*u), frames %llu",
+  return sscanf(line.c_str(),
+                "net-display: packets %llu (e131 %*u, artnet %*u, ddp %*u), "
+                "frames %llu",
                 &counts->packets, &counts->frames) == 2;
 }
 
@@ -88,7 +92,8 @@ class Sender {
     for (int u = 0; u < 25; ++u) {
       test_support::E131Fields f;
       f.universe = static_cast<uint16_t>(1 + u);
-      frame_.push_back(test_support::E131Data(f, test_support::Pixels(picture, 170 * u, 170)));
+      frame_.push_back(test_support::E131Data(
+          f, test_support::Pixels(picture, 170 * u, 170)));
     }
   }
   ~Sender() { close(fd_); }
@@ -132,17 +137,20 @@ Phase Measure(ProgramRun* run, Sender* sender, int ms, int interval_us) {
   const double frames = double(after.frames);
   // Each statistics line counts since the one before.
   return {sent / seconds, after.packets / seconds, frames / seconds,
-          frames > 0 ? 1000 * (MainThreadCpu(run->pid()) - cpu_before) / frames : 0};
+          frames > 0 ? 1000 * (MainThreadCpu(run->pid()) - cpu_before) / frames
+                     : 0};
 }
 
 TEST(NetDisplayThroughputTest, FloodedAndAtSixtyFramesASecond) {
   if (getenv("MATRIX_TEST_EMULATOR") != nullptr) {
-    GTEST_SKIP() << "real-time rates mean nothing under an instruction-set emulator";
+    GTEST_SKIP()
+        << "real-time rates mean nothing under an instruction-set emulator";
   }
-  if (kSanitized) GTEST_SKIP() << "real-time rates mean nothing under a sanitizer";
+  if (kSanitized)
+    GTEST_SKIP() << "real-time rates mean nothing under a sanitizer";
   ProgramRun run(kNetDisplay,
-                 {"--led-rows=64", "--led-cols=64", std::string("--listen=") + kAddress,
-                  "--protocol=e131"});
+                 {"--led-rows=64", "--led-cols=64",
+                  std::string("--listen=") + kAddress, "--protocol=e131"});
   START_OR_SKIP(run);
   Sender sender;
   // Until it listens: the first statistics line with packets in it.
@@ -156,16 +164,22 @@ TEST(NetDisplayThroughputTest, FloodedAndAtSixtyFramesASecond) {
 
   const Phase flood = Measure(&run, &sender, 1500, 0);
   const Phase steady = Measure(&run, &sender, 1000, 1000000 / 60);
-  printf("net-display from loopback, 64x64 tile, 25 E1.31 universes a frame:\n"
-         "  flooded (%.0f frames/s sent): %.0f packets/s handled, %.0f frames/s shown, "
-         "%.3f ms CPU a frame\n"
-         "  paced (%.1f frames/s sent): %.0f packets/s handled, %.1f frames/s shown, "
-         "%.3f ms CPU a frame\n",
-         flood.frames_sent_per_second, flood.packets_per_second, flood.frames_per_second,
-         flood.cpu_ms_per_frame, steady.frames_sent_per_second, steady.packets_per_second,
-         steady.frames_per_second, steady.cpu_ms_per_frame);
-  RecordProperty("flood_packets_per_second", std::to_string(int(flood.packets_per_second)));
-  RecordProperty("flood_frames_per_second", std::to_string(int(flood.frames_per_second)));
+  printf(
+      "net-display from loopback, 64x64 tile, 25 E1.31 universes a frame:\n"
+      "  flooded (%.0f frames/s sent): %.0f packets/s handled, %.0f frames/s "
+      "shown, "
+      "%.3f ms CPU a frame\n"
+      "  paced (%.1f frames/s sent): %.0f packets/s handled, %.1f frames/s "
+      "shown, "
+      "%.3f ms CPU a frame\n",
+      flood.frames_sent_per_second, flood.packets_per_second,
+      flood.frames_per_second, flood.cpu_ms_per_frame,
+      steady.frames_sent_per_second, steady.packets_per_second,
+      steady.frames_per_second, steady.cpu_ms_per_frame);
+  RecordProperty("flood_packets_per_second",
+                 std::to_string(int(flood.packets_per_second)));
+  RecordProperty("flood_frames_per_second",
+                 std::to_string(int(flood.frames_per_second)));
   // Loose floors: a broken frame path shows nothing at all. The frames
   // shown are at most as many as the panel refreshes (SwapOnVSync waits),
   // and the emulated panel refreshes slower on a busy or instrumented host.

@@ -1,13 +1,12 @@
 // Defaults of the option records, the multiplex list text and the checks of
 // Options::Validate.
+#include <gtest/gtest.h>
 #include <string.h>
 
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
@@ -74,7 +73,8 @@ std::string MultiplexStringOf(const std::vector<std::string>& names) {
 TEST(OptionsTest, AvailableMultiplexString) {
   EXPECT_EQ("", MultiplexStringOf({}));
   EXPECT_EQ("1=Stripe", MultiplexStringOf({"Stripe"}));
-  EXPECT_EQ("1=Stripe; 2=Checkered", MultiplexStringOf({"Stripe", "Checkered"}));
+  EXPECT_EQ("1=Stripe; 2=Checkered",
+            MultiplexStringOf({"Stripe", "Checkered"}));
   // Each entry is cut at 255 characters.
   EXPECT_EQ("1=" + std::string(253, 'x') + "; 2=y",
             MultiplexStringOf({std::string(300, 'x'), "y"}));
@@ -95,7 +95,8 @@ const char kBrightness[] =
     "Brightness outside usable range (Percent 1..100 allowed).\n";
 const char kPwmBits[] = "Invalid range of pwm-bits (1..11 allowed).\n";
 const char kScanMode[] = "Invalid scan mode (0 or 1 allowed).\n";
-const char kLsb[] = "Invalid range of pwm-lsb-nanoseconds (50..3000 allowed).\n";
+const char kLsb[] =
+    "Invalid range of pwm-lsb-nanoseconds (50..3000 allowed).\n";
 const char kDither[] = "Inavlid range of pwm-dither-bits (0..2 allowed).\n";
 const char kSequenceLength[] =
     "led-sequence needs to be three characters long.\n";
@@ -134,8 +135,7 @@ const ValidateCase kValidateCases[] = {
        o->chain_length = 512;
      },
      ""},
-    {"cols one past the widest",
-     [](RGBMatrix::Options* o) { o->cols = 16385; },
+    {"cols one past the widest", [](RGBMatrix::Options* o) { o->cols = 16385; },
      "Chain too long: 16385 columns x 1 panels is 16385 columns per chain "
      "(at most 16384 allowed).\n"},
     {"a chain whose width overflows int",
@@ -202,8 +202,8 @@ const ValidateCase kValidateCases[] = {
      MultiplexMessage()},
     {"row address 4", [](RGBMatrix::Options* o) { o->row_address_type = 4; },
      ""},
-    {"row address -1",
-     [](RGBMatrix::Options* o) { o->row_address_type = -1; }, kRowAddress},
+    {"row address -1", [](RGBMatrix::Options* o) { o->row_address_type = -1; },
+     kRowAddress},
     {"row address 5", [](RGBMatrix::Options* o) { o->row_address_type = 5; },
      kRowAddress},
     {"parallel 3", [](RGBMatrix::Options* o) { o->parallel = 3; }, ""},

@@ -23,7 +23,7 @@ using test_support::ChildResult;
 using test_support::RunInChild;
 
 struct BringUp {
-  const char *mapping = "regular";
+  const char* mapping = "regular";
   int rows = 32;
   int parallel = 1;
   bool allow_hardware_pulsing = true;
@@ -31,7 +31,7 @@ struct BringUp {
   int dither_bits = 0;
   int row_address_type = 0;
 
-  void Run(GPIO *io) const {
+  void Run(GPIO* io) const {
     Framebuffer::InitGPIO(io, rows, parallel, allow_hardware_pulsing,
                           pwm_lsb_nanoseconds, dither_bits, row_address_type);
   }
@@ -39,8 +39,8 @@ struct BringUp {
 
 // Runs `check` in a child after the bring-up on a fresh board (a Pi 3 with
 // root access). The child's EXPECTs decide its exit status.
-ChildResult InChild(const BringUp &bring_up,
-                    const std::function<void(GPIO *)> &check) {
+ChildResult InChild(const BringUp& bring_up,
+                    const std::function<void(GPIO*)>& check) {
   return RunInChild([&] {
     EmulatedBoard::Configure(test::UnpacedPi3());
     GPIO io;
@@ -60,13 +60,13 @@ gpio_bits_t Lines(uint32_t function) {
   return lines;
 }
 
-const HardwareMapping &Mapping(const char *name) {
+const HardwareMapping& Mapping(const char* name) {
   Framebuffer::InitHardwareMapping(name);
   return *Framebuffer::hardware_mapping_;
 }
 
 TEST(PanelBringUp, ClaimsThePanelLinesOfTheChainsInUseAndTheAddressLines) {
-  const HardwareMapping &h = Mapping("regular");
+  const HardwareMapping& h = Mapping("regular");
   const struct {
     int rows, parallel, row_address_type;
     gpio_bits_t address;
@@ -74,16 +74,16 @@ TEST(PanelBringUp, ClaimsThePanelLinesOfTheChainsInUseAndTheAddressLines) {
                 {32, 3, 0, h.a | h.b | h.c | h.d},
                 {64, 2, 0, h.a | h.b | h.c | h.d | h.e},
                 {16, 1, 3, h.a | h.c}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     BringUp bring_up;
     bring_up.rows = c.rows;
     bring_up.parallel = c.parallel;
     bring_up.row_address_type = c.row_address_type;
-    const ChildResult child = InChild(bring_up, [&](GPIO *) {
+    const ChildResult child = InChild(bring_up, [&](GPIO*) {
       // Output enable became the PWM channel's line.
-      EXPECT_EQ(Lines(kGpioFunctionOutput),
-                h.clock | h.strobe | ColorBitsOfChains(h, c.parallel) |
-                    c.address);
+      EXPECT_EQ(
+          Lines(kGpioFunctionOutput),
+          h.clock | h.strobe | ColorBitsOfChains(h, c.parallel) | c.address);
       EXPECT_EQ(EmulatedBoard::FunctionOf(18), kGpioFunctionAlt5);
       EXPECT_EQ(Framebuffer::row_setter_->need_bits(), c.address);
     });
@@ -100,7 +100,7 @@ std::vector<uint64_t> PulseLengths() {
     sOutputEnablePulser->SendPulse(plane);
     sOutputEnablePulser->WaitPulseFinished();
     uint64_t low = 0;
-    for (const test::PwmLow &p : trace.pwm_lows()) low += p.end_ns - p.start_ns;
+    for (const test::PwmLow& p : trace.pwm_lows()) low += p.end_ns - p.start_ns;
     lengths.push_back(low);
   }
   return lengths;
@@ -113,10 +113,10 @@ TEST(PanelBringUp, PlaneTimesDoubleAboveTheDitheredPlanes) {
   } kCases[] = {{0, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}},
                 {1, {1, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512}},
                 {2, {1, 1, 1, 2, 4, 8, 16, 32, 64, 128, 256}}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     BringUp bring_up;
     bring_up.dither_bits = c.dither_bits;
-    const ChildResult child = InChild(bring_up, [&](GPIO *) {
+    const ChildResult child = InChild(bring_up, [&](GPIO*) {
       const std::vector<uint64_t> lengths = PulseLengths();
       // PWM ticks of 64 ns stand for 130 ns at this divider: 2 per unit.
       std::vector<uint64_t> expected;
@@ -135,7 +135,7 @@ TEST(PanelBringUp, AdafruitHatPwmReservesGpio4AndPulsesOnGpio18) {
         b.mapping = "adafruit-hat-pwm";
         return b;
       }(),
-      [](GPIO *io) {
+      [](GPIO* io) {
         EXPECT_EQ(EmulatedBoard::FunctionOf(4), kGpioFunctionInput);
         EXPECT_EQ(io->InitOutputs(1u << 4, false), 0u);
         EXPECT_EQ(EmulatedBoard::FunctionOf(18), kGpioFunctionAlt5);
@@ -151,7 +151,7 @@ TEST(PanelBringUp, OutputEnableOnGpio4IsPulsedByTheTimer) {
         b.mapping = "adafruit-hat2";
         return b;
       }(),
-      [](GPIO *) {
+      [](GPIO*) {
         test::TraceRecorder trace;
         sOutputEnablePulser->SendPulse(3);
         EXPECT_TRUE(trace.pwm_lows().empty());
@@ -159,7 +159,7 @@ TEST(PanelBringUp, OutputEnableOnGpio4IsPulsedByTheTimer) {
         ASSERT_FALSE(writes.empty());
         EXPECT_EQ(writes.front(), test::GpioWrite(kGPCLR0, 1u << 4));
         EXPECT_EQ(writes.back(), test::GpioWrite(kGPSET0, 1u << 4));
-        const std::vector<RegisterWriteEvent> &timed = trace.writes();
+        const std::vector<RegisterWriteEvent>& timed = trace.writes();
         const uint64_t length = timed.back().time_ns - timed.front().time_ns;
         EXPECT_GE(length, 8u * 130);
         EXPECT_LT(length, 8u * 130 + 200);
@@ -168,9 +168,9 @@ TEST(PanelBringUp, OutputEnableOnGpio4IsPulsedByTheTimer) {
 }
 
 TEST(PanelBringUp, SecondCallChangesNothing) {
-  const ChildResult child = InChild(BringUp(), [](GPIO *io) {
-    RowAddressSetter *const setter = Framebuffer::row_setter_;
-    PinPulser *const pulser = sOutputEnablePulser;
+  const ChildResult child = InChild(BringUp(), [](GPIO* io) {
+    RowAddressSetter* const setter = Framebuffer::row_setter_;
+    PinPulser* const pulser = sOutputEnablePulser;
     const gpio_bits_t outputs = Lines(kGpioFunctionOutput);
     test::TraceRecorder trace;
     BringUp other;
@@ -192,7 +192,7 @@ TEST(PanelBringUp, SecondCallChangesNothing) {
 TEST(PanelBringUp, UnknownRowAddressTypeIsAnAssertion) {
   BringUp bring_up;
   bring_up.row_address_type = 5;
-  const ChildResult child = InChild(bring_up, [](GPIO *) {});
+  const ChildResult child = InChild(bring_up, [](GPIO*) {});
   EXPECT_FALSE(child.exited);
   EXPECT_NE(child.err.find("framebuffer:"), std::string::npos) << child.err;
   EXPECT_NE(child.err.find("static void rgb_matrix::internal::Framebuffer::"

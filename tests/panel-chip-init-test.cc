@@ -37,11 +37,11 @@ struct RegisterWrite {
   }
 };
 
-std::vector<RegisterWrite> Registers(const std::vector<Access> &writes,
-                                     const HardwareMapping &h) {
+std::vector<RegisterWrite> Registers(const std::vector<Access>& writes,
+                                     const HardwareMapping& h) {
   std::vector<RegisterWrite> registers(1);
   test::LineLevels lines;
-  for (const Access &w : writes) {
+  for (const Access& w : writes) {
     lines.Apply(w);
     if (lines.Rose(h.clock)) {
       registers.back().clocked.push_back(lines.levels());
@@ -62,22 +62,22 @@ class PanelChipInitTest : public ::testing::Test {
     io_ = new GPIO();
     ASSERT_TRUE(io_->Init(0));
   }
-  void Use(const char *mapping) {
+  void Use(const char* mapping) {
     Framebuffer::InitHardwareMapping(mapping);
-    const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+    const HardwareMapping& h = *Framebuffer::hardware_mapping_;
     io_->InitOutputs(ColorBitsOfChains(h, kMaxParallelChains) | h.clock |
                          h.strobe | h.a | h.b | h.c | h.d | h.e,
                      false);
   }
-  std::vector<Access> WritesOf(const char *panel_type, int columns) {
+  std::vector<Access> WritesOf(const char* panel_type, int columns) {
     test::TraceRecorder trace;
     Framebuffer::InitializePanels(io_, panel_type, columns);
     return test::LineWrites(trace);
   }
 
-  static GPIO *io_;
+  static GPIO* io_;
 };
-GPIO *PanelChipInitTest::io_ = nullptr;
+GPIO* PanelChipInitTest::io_ = nullptr;
 
 TEST_F(PanelChipInitTest, NoTypeOrAnUnknownOneWritesNothing) {
   Use("regular");
@@ -91,9 +91,9 @@ TEST_F(PanelChipInitTest, NoTypeOrAnUnknownOneWritesNothing) {
 
 TEST_F(PanelChipInitTest, WritesEachRegisterWithItsStrobeCountAndPattern) {
   Use("regular");
-  const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
   struct Register {
-    const char *pattern;
+    const char* pattern;
     int strobe_clocks;
   };
   const std::vector<Register> kFM6126 = {{"0111111111111111", 11},
@@ -102,15 +102,15 @@ TEST_F(PanelChipInitTest, WritesEachRegisterWithItsStrobeCountAndPattern) {
                                          {"1110000001100010", 12},
                                          {"0101111100000000", 10}};
   const struct {
-    const char *panel_type;
+    const char* panel_type;
     int columns;
-    const std::vector<Register> &registers;
-  } kCases[] = {{"FM6126A", 64, kFM6126},  {"Fm6126a", 32, kFM6126},
-                {"fm6126", 128, kFM6126},  {"FM6127", 128, kFM6127},
-                {"FM6126A", 8, kFM6126},   {"FM6127", 20, kFM6127}};
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.panel_type << ", " << c.columns
-                                    << " columns");
+    const std::vector<Register>& registers;
+  } kCases[] = {{"FM6126A", 64, kFM6126}, {"Fm6126a", 32, kFM6126},
+                {"fm6126", 128, kFM6126}, {"FM6127", 128, kFM6127},
+                {"FM6126A", 8, kFM6126},  {"FM6127", 20, kFM6127}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.panel_type << ", " << c.columns << " columns");
     const std::vector<Access> writes = WritesOf(c.panel_type, c.columns);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes[0], Clr(h.clock | h.strobe));
@@ -118,12 +118,14 @@ TEST_F(PanelChipInitTest, WritesEachRegisterWithItsStrobeCountAndPattern) {
     ASSERT_EQ(regs.size(), c.registers.size());
     const bool fm6126 = c.registers.size() == 2;
     for (size_t r = 0; r < regs.size(); ++r) {
-      const RegisterWrite &reg = regs[r];
+      const RegisterWrite& reg = regs[r];
       ASSERT_EQ(reg.clocked.size(), static_cast<size_t>(c.columns));
-      EXPECT_EQ(reg.strobe_clocks, std::min(c.columns, c.registers[r].strobe_clocks));
+      EXPECT_EQ(reg.strobe_clocks,
+                std::min(c.columns, c.registers[r].strobe_clocks));
       EXPECT_TRUE(reg.clocked.back() & h.strobe);
       std::string expected;
-      for (int i = 0; i < c.columns; ++i) expected += c.registers[r].pattern[i % 16];
+      for (int i = 0; i < c.columns; ++i)
+        expected += c.registers[r].pattern[i % 16];
       // FM6126: every chain of the wiring, line A high throughout.
       // FM6127: chain 0 only, address lines untouched.
       EXPECT_EQ(reg.Pattern(h.p0_r1, c.columns), expected);
@@ -135,13 +137,13 @@ TEST_F(PanelChipInitTest, WritesEachRegisterWithItsStrobeCountAndPattern) {
     }
   }
   gpio_bits_t touched = 0;
-  for (const Access &w : WritesOf("FM6127", 32)) touched |= w.value;
+  for (const Access& w : WritesOf("FM6127", 32)) touched |= w.value;
   EXPECT_EQ(touched, ColorBitsOfChains(h, 1) | h.clock | h.strobe);
 }
 
 TEST_F(PanelChipInitTest, FM6126WithStrobeInTheLastColumns) {
   Use("regular");
-  const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
   const std::vector<RegisterWrite> regs = Registers(WritesOf("FM6126A", 64), h);
   ASSERT_EQ(regs.size(), 2u);
   for (int i = 0; i < 64; ++i) {
@@ -155,10 +157,10 @@ TEST_F(PanelChipInitTest, FM6126WithStrobeInTheLastColumns) {
 
 TEST_F(PanelChipInitTest, NoColumnsOnlyLowersClockAndStrobe) {
   Use("regular");
-  const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
   EXPECT_EQ(WritesOf("FM6126A", 0),
             (std::vector<Access>{Clr(h.clock | h.strobe), Clr(h.strobe),
-                                    Clr(h.strobe)}));
+                                 Clr(h.strobe)}));
 }
 
 TEST_F(PanelChipInitTest, PanelRecognisesTheInitOfItsChips) {
@@ -166,10 +168,11 @@ TEST_F(PanelChipInitTest, PanelRecognisesTheInitOfItsChips) {
   const struct {
     const char *chips, *init;
     bool configured;
-  } kCases[] = {{"FM6126A", "FM6126A", true}, {"FM6127", "FM6127", true},
+  } kCases[] = {{"FM6126A", "FM6126A", true},
+                {"FM6127", "FM6127", true},
                 {"FM6127", "FM6126A", false},  // register 11 missing
                 {"FM6126A", "", false}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     emulator::PanelConfig config;
     config.rows = 64;
     config.cols = 128;

@@ -27,13 +27,13 @@ using test_support::ChildResult;
 using test_support::RunInChild;
 
 struct PanelSetup {
-  const char *mapping = "regular";
+  const char* mapping = "regular";
   int rows = 32;
   int cols = 64;
   int parallel = 1;
   int row_address_type = 0;
-  const char *panel_type = "";  // of the panel and of the chip init
-  const char *init_type = nullptr;  // chip init if other than panel_type
+  const char* panel_type = "";      // of the panel and of the chip init
+  const char* init_type = nullptr;  // chip init if other than panel_type
   bool hardware_pulsing = true;
   int dither_bits = 0;
 };
@@ -41,7 +41,7 @@ struct PanelSetup {
 // The library and a panel on one emulated board (a Pi 3, root, slowdown 1).
 class Rig {
  public:
-  explicit Rig(const PanelSetup &s) : setup_(s) {
+  explicit Rig(const PanelSetup& s) : setup_(s) {
     EmulatedBoard::Configure(test::UnpacedPi3());
     io_.Init(1);
     Framebuffer::InitHardwareMapping(s.mapping);
@@ -68,12 +68,12 @@ class Rig {
     delete map_;
   }
 
-  Framebuffer *frame() { return frame_.get(); }
-  GPIO *io() { return &io_; }
-  const PanelSetup &setup() const { return setup_; }
+  Framebuffer* frame() { return frame_.get(); }
+  GPIO* io() { return &io_; }
+  const PanelSetup& setup() const { return setup_; }
 
   // One frame, scanned out and lit to its end.
-  const PanelImage &Show(int pwm_low_bit = 0) {
+  const PanelImage& Show(int pwm_low_bit = 0) {
     frame_->DumpToMatrix(&io_, pwm_low_bit);
     sOutputEnablePulser->WaitPulseFinished();
     panel_->EndFrame();
@@ -82,26 +82,26 @@ class Rig {
 
   // Puts bit plane p of row pair 0, column p, on chain 0's upper red line.
   void OnePlanePerColumn() {
-    const char *data;
+    const char* data;
     size_t len;
     frame_->Serialize(&data, &len);
     std::vector<gpio_bits_t> words(len / sizeof(gpio_bits_t), 0);
     for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
       words[p * setup_.cols + p] = Framebuffer::hardware_mapping_->p0_r1;
     }
-    frame_->Deserialize(reinterpret_cast<const char *>(words.data()), len);
+    frame_->Deserialize(reinterpret_cast<const char*>(words.data()), len);
   }
 
  private:
   const PanelSetup setup_;
   GPIO io_;
   std::unique_ptr<emulator::PanelOnBoard> panel_;
-  PixelDesignatorMap *map_ = nullptr;
+  PixelDesignatorMap* map_ = nullptr;
   std::unique_ptr<Framebuffer> frame_;
 };
 
-void ExpectInChild(const std::string &what, const PanelSetup &setup,
-                   const std::function<void(Rig *)> &check) {
+void ExpectInChild(const std::string& what, const PanelSetup& setup,
+                   const std::function<void(Rig*)>& check) {
   const ChildResult child = RunInChild([&] {
     Rig rig(setup);
     check(&rig);
@@ -116,24 +116,25 @@ struct Dot {
 };
 
 // Lists the LEDs that differ from the dots (all else dark), at most a few.
-std::string Mismatches(const PanelImage &image, const std::vector<Dot> &dots) {
+std::string Mismatches(const PanelImage& image, const std::vector<Dot>& dots) {
   std::ostringstream out;
   int count = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       uint8_t want[3] = {0, 0, 0};
-      for (const Dot &d : dots) {
+      for (const Dot& d : dots) {
         if (d.x == x && d.y == y) want[0] = d.r, want[1] = d.g, want[2] = d.b;
       }
       for (int c = 0; c < 3; ++c) {
         const double level = image.Level(x, y, c);
         // Full colour is every plane: exactly the row's whole lit time.
-        if ((want[c] == 255 && level == 1.0) || (want[c] == 0 && level == 0.0)) {
+        if ((want[c] == 255 && level == 1.0) ||
+            (want[c] == 0 && level == 0.0)) {
           continue;
         }
         if (count++ < 8) {
-          out << "(" << x << ", " << y << ") colour " << c << " level "
-              << level << "; ";
+          out << "(" << x << ", " << y << ") colour " << c << " level " << level
+              << "; ";
         }
       }
     }
@@ -175,15 +176,15 @@ class EveryAddressingKind : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryAddressingKind, LightsExactlyTheDrawnPixelsInTheirColours) {
   const PanelSetup setup = Kind(GetParam());
-  ExpectInChild("dots", setup, [](Rig *rig) {
-    const PanelSetup &s = rig->setup();
+  ExpectInChild("dots", setup, [](Rig* rig) {
+    const PanelSetup& s = rig->setup();
     std::vector<Dot> dots = {{0, 0, 255, 0, 0},
                              {s.cols - 1, s.rows - 1, 0, 0, 255},
                              {5, s.rows / 2, 0, 255, 0},
                              {3, s.rows / 2 - 1, 255, 255, 255},
                              {s.cols / 2, 1, 255, 0, 255}};
     if (s.parallel > 1) dots.push_back({1, s.rows + 2, 255, 255, 0});
-    for (const Dot &d : dots) rig->frame()->SetPixel(d.x, d.y, d.r, d.g, d.b);
+    for (const Dot& d : dots) rig->frame()->SetPixel(d.x, d.y, d.r, d.g, d.b);
     EXPECT_EQ(Mismatches(rig->Show(), dots), "");
 
     rig->frame()->Clear();
@@ -193,12 +194,12 @@ TEST_P(EveryAddressingKind, LightsExactlyTheDrawnPixelsInTheirColours) {
 
 TEST_P(EveryAddressingKind, GreyRampGivesIncreasingLight) {
   const PanelSetup setup = Kind(GetParam());
-  ExpectInChild("grey ramp", setup, [](Rig *rig) {
+  ExpectInChild("grey ramp", setup, [](Rig* rig) {
     for (int x = 0; x < 32; ++x) {
       const uint8_t v = x * 8;
       rig->frame()->SetPixel(x, 1, v, v, v);
     }
-    const PanelImage &image = rig->Show();
+    const PanelImage& image = rig->Show();
     for (int c = 0; c < 3; ++c) {
       EXPECT_EQ(image.at(0, 1, c), 0u);
       for (int x = 1; x < 32; ++x) {
@@ -217,33 +218,36 @@ TEST(PanelEndToEnd, LightDoublesFromPlaneToPlane) {
     PanelSetup setup;
     setup.hardware_pulsing = hardware;
     ExpectInChild(hardware ? "PWM pulser" : "timer pulser", setup,
-                  [hardware](Rig *rig) {
-      rig->OnePlanePerColumn();
-      const PanelImage &image = rig->Show();
-      for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
-        const uint64_t light = image.at(p, 0, 0);
-        if (hardware) {
-          // 130 ns are two ticks of 64 ns at the divider the pulser chose.
-          EXPECT_EQ(light, 128u << p) << "plane " << p;
-        } else {
-          // Each pulse also holds its two output-enable writes, and long
-          // ones end on the microsecond counter.
-          const double expected = 130 << p;
-          EXPECT_NEAR(light, expected, 40 + expected / 100) << "plane " << p;
-        }
-      }
-      EXPECT_EQ(image.at(Framebuffer::kBitPlanes, 0, 0), 0u);  // no plane 11
-    });
+                  [hardware](Rig* rig) {
+                    rig->OnePlanePerColumn();
+                    const PanelImage& image = rig->Show();
+                    for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
+                      const uint64_t light = image.at(p, 0, 0);
+                      if (hardware) {
+                        // 130 ns are two ticks of 64 ns at the divider the
+                        // pulser chose.
+                        EXPECT_EQ(light, 128u << p) << "plane " << p;
+                      } else {
+                        // Each pulse also holds its two output-enable writes,
+                        // and long ones end on the microsecond counter.
+                        const double expected = 130 << p;
+                        EXPECT_NEAR(light, expected, 40 + expected / 100)
+                            << "plane " << p;
+                      }
+                    }
+                    EXPECT_EQ(image.at(Framebuffer::kBitPlanes, 0, 0),
+                              0u);  // no plane 11
+                  });
   }
 }
 
 TEST(PanelEndToEnd, DitheringAndPwmBitsChooseThePlanesShown) {
   PanelSetup setup;
   setup.dither_bits = 1;
-  ExpectInChild("dithering", setup, [](Rig *rig) {
+  ExpectInChild("dithering", setup, [](Rig* rig) {
     rig->OnePlanePerColumn();
     std::vector<uint64_t> planes;
-    const PanelImage &all = rig->Show();
+    const PanelImage& all = rig->Show();
     for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
       planes.push_back(all.at(p, 0, 0));
     }
@@ -253,14 +257,14 @@ TEST(PanelEndToEnd, DitheringAndPwmBitsChooseThePlanesShown) {
       EXPECT_EQ(planes[p], 2 * planes[p - 1]) << p;
     }
 
-    const PanelImage &skipped = rig->Show(1);  // a frame without plane 0
+    const PanelImage& skipped = rig->Show(1);  // a frame without plane 0
     EXPECT_EQ(skipped.at(0, 0, 0), 0u);
     for (int p = 1; p < Framebuffer::kBitPlanes; ++p) {
       EXPECT_EQ(skipped.at(p, 0, 0), planes[p]) << p;
     }
 
     rig->frame()->SetPWMBits(8);
-    const PanelImage &eight = rig->Show();
+    const PanelImage& eight = rig->Show();
     for (int p = 0; p < Framebuffer::kBitPlanes; ++p) {
       EXPECT_EQ(eight.at(p, 0, 0), p < 3 ? 0u : planes[p]) << p;
     }
@@ -269,11 +273,11 @@ TEST(PanelEndToEnd, DitheringAndPwmBitsChooseThePlanesShown) {
 
 TEST(PanelEndToEnd, UserOutputsWrittenMeanwhileLeaveThePictureAlone) {
   PanelSetup setup = Kind(1);
-  ExpectInChild("user outputs", setup, [](Rig *rig) {
+  ExpectInChild("user outputs", setup, [](Rig* rig) {
     const gpio_bits_t user_line = 1u << 2;  // Not a line of this panel.
     ASSERT_EQ(rig->io()->InitOutputs(user_line, false), user_line);
     const std::vector<Dot> dots = {{2, 3, 255, 0, 0}, {9, 12, 0, 255, 255}};
-    for (const Dot &d : dots) rig->frame()->SetPixel(d.x, d.y, d.r, d.g, d.b);
+    for (const Dot& d : dots) rig->frame()->SetPixel(d.x, d.y, d.r, d.g, d.b);
     std::atomic<bool> done{false};
     std::thread user([&] {
       for (int i = 0; i < 10000000 && !done; ++i) {
@@ -291,9 +295,9 @@ TEST(PanelEndToEnd, UserOutputsWrittenMeanwhileLeaveThePictureAlone) {
 TEST(PanelEndToEnd, ChipPanelStaysDarkWithoutItsInitialisation) {
   PanelSetup setup = Kind(3);
   setup.init_type = "";
-  ExpectInChild("no chip init", setup, [](Rig *rig) {
+  ExpectInChild("no chip init", setup, [](Rig* rig) {
     rig->frame()->Fill(255, 255, 255);
-    const PanelImage &image = rig->Show();
+    const PanelImage& image = rig->Show();
     EXPECT_TRUE(image.Dark());
     EXPECT_GT(image.row_time[0], 0u);
   });

@@ -23,7 +23,7 @@ constexpr gpio_bits_t kChain1R1 = 1u << 12;
 // Drives the connector the way a scan-out does, one level change at a time.
 class Wire {
  public:
-  explicit Wire(PanelModel *panel) : panel_(panel) { Put(kOE); }
+  explicit Wire(PanelModel* panel) : panel_(panel) { Put(kOE); }
 
   void Put(gpio_bits_t levels) {
     levels_ = levels;
@@ -34,7 +34,7 @@ class Wire {
   void Clear(gpio_bits_t bits) { Put(levels_ & ~bits); }
 
   // Colour words in shift order, then strobe-high clocks at the end.
-  void Shift(const std::vector<gpio_bits_t> &columns, int strobe_clocks = 0) {
+  void Shift(const std::vector<gpio_bits_t>& columns, int strobe_clocks = 0) {
     const gpio_bits_t colours = ~(kOE | kStrobe | kA | kB);
     for (size_t i = 0; i < columns.size(); ++i) {
       const bool strobe = i + strobe_clocks >= columns.size();
@@ -57,7 +57,7 @@ class Wire {
   uint64_t now() const { return now_; }
 
  private:
-  PanelModel *panel_;
+  PanelModel* panel_;
   gpio_bits_t levels_ = 0;
   uint64_t now_ = 1000;
 };
@@ -78,10 +78,12 @@ TEST(PanelModel, LightsLatchedColumnsOfTheSelectedRowPairForTheEnableTime) {
   wire.Light(500);
   panel.EndFrame(wire.now());
 
-  const PanelImage &image = panel.last_frame();
+  const PanelImage& image = panel.last_frame();
   ASSERT_EQ(image.width, 4);
   ASSERT_EQ(image.height, 8);
-  struct Lit { int x, y, colour; };
+  struct Lit {
+    int x, y, colour;
+  };
   const std::vector<Lit> lit = {{0, 1, PanelImage::kRed},
                                 {1, 5, PanelImage::kGreen},
                                 {2, 1, PanelImage::kBlue},
@@ -91,7 +93,8 @@ TEST(PanelModel, LightsLatchedColumnsOfTheSelectedRowPairForTheEnableTime) {
     for (int x = 0; x < 4; ++x) {
       for (int c = 0; c < 3; ++c) {
         bool expected = false;
-        for (const Lit &l : lit) expected |= l.x == x && l.y == y && l.colour == c;
+        for (const Lit& l : lit)
+          expected |= l.x == x && l.y == y && l.colour == c;
         EXPECT_EQ(image.at(x, y, c), expected ? 500u : 0u)
             << "x " << x << " y " << y << " colour " << c;
       }
@@ -107,7 +110,7 @@ TEST(PanelModel, KeepsTheLastColumnsShiftedWithTheFirstOfThemInColumnZero) {
   wire.Latch();
   wire.Light(100);
   panel.EndFrame(wire.now());
-  const PanelImage &image = panel.last_frame();
+  const PanelImage& image = panel.last_frame();
   EXPECT_EQ(image.at(0, 0, PanelImage::kGreen), 100u);
   EXPECT_EQ(image.at(3, 0, PanelImage::kBlue), 100u);
   EXPECT_EQ(image.at(0, 0, PanelImage::kRed), 0u);
@@ -122,7 +125,7 @@ TEST(PanelModel, ShowsTheOldLatchWhileTheNextPlaneIsShifted) {
   wire.Shift({0, kG1, 0, 0});  // Not latched while lit.
   wire.Set(kOE);
   panel.EndFrame(wire.now());
-  const PanelImage &image = panel.last_frame();
+  const PanelImage& image = panel.last_frame();
   EXPECT_GT(image.at(0, 0, PanelImage::kRed), 0u);
   EXPECT_EQ(image.at(0, 0, PanelImage::kRed), image.row_time[0]);
   EXPECT_EQ(image.at(1, 0, PanelImage::kGreen), 0u);
@@ -139,7 +142,7 @@ TEST(PanelModel, InputOrderAndInversionFollowThePanel) {
   wire.Latch();
   wire.Light(100);
   panel.EndFrame(wire.now());
-  const PanelImage &image = panel.last_frame();
+  const PanelImage& image = panel.last_frame();
   EXPECT_EQ(image.at(0, 0, PanelImage::kBlue), 100u);
   EXPECT_EQ(image.at(0, 0, PanelImage::kGreen), 0u);
   EXPECT_TRUE(image.at(1, 0, 0) == 0 && image.at(1, 0, 1) == 0 &&
@@ -163,7 +166,7 @@ TEST(PanelModel, SecondChainUsesItsOwnLinesAndRows) {
 TEST(PanelModel, FrameEndsWhereTheFirstRowPairIsLitAgain) {
   PanelModel panel(DescribePanel(SmallPanel()));
   std::vector<uint64_t> red_at_row_1;
-  panel.SetFrameListener([&](const PanelImage &frame) {
+  panel.SetFrameListener([&](const PanelImage& frame) {
     red_at_row_1.push_back(frame.at(0, 1, PanelImage::kRed));
   });
   Wire wire(&panel);
@@ -190,12 +193,13 @@ class ChipPanel : public ::testing::Test {
     return config;
   }
   // The register as the model will read it back: column i is bit i.
-  static std::vector<gpio_bits_t> Pattern(const std::string &bits) {
+  static std::vector<gpio_bits_t> Pattern(const std::string& bits) {
     std::vector<gpio_bits_t> columns;
-    for (int i = 0; i < 32; ++i) columns.push_back(bits[i % 16] == '1' ? kR1 : 0);
+    for (int i = 0; i < 32; ++i)
+      columns.push_back(bits[i % 16] == '1' ? kR1 : 0);
     return columns;
   }
-  static void LightColumnZero(Wire *wire) {
+  static void LightColumnZero(Wire* wire) {
     std::vector<gpio_bits_t> columns(32, 0);
     columns[0] = kR1;
     wire->Shift(columns);

@@ -1,9 +1,9 @@
 // Busy waits, sleeps, the realtime tuning and both pulsers on the emulated
 // board.
-#include <memory>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "backend/emulated/emulated-board.h"
 #include "backend/registers.h"
@@ -18,7 +18,6 @@ namespace {
 
 using internal::BoardDescription;
 using internal::EmulatedBoard;
-using test::QuietBoard;
 using internal::kCM_PWMCTL;
 using internal::kCM_PWMDIV;
 using internal::kGPCLR0;
@@ -30,11 +29,13 @@ using test::Access;
 using test::ClockWrite;
 using test::GpioWrite;
 using test::PwmWrite;
+using test::QuietBoard;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const char kRealtimeRuntime[] = "/proc/sys/kernel/sched_rt_runtime_us";
-const char kGovernor[] = "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor";
+const char kGovernor[] =
+    "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor";
 const char kSuggestion[] =
     "Suggestion: to slightly improve display update, add\n\tisolcpus=3\n"
     "at the end of /boot/cmdline.txt and reboot (see README.md)\n";
@@ -54,15 +55,19 @@ TEST(TimersBringUpTest, TimersInitPicksTheBoardsLoop) {
     uint32_t revision;
     long nanos;
     uint32_t iterations;
-  } kCases[] = {{0x0010, 74, 1}, {0xa01041, 130, 100}, {0xa02082, 88, 100}, {0xc03111, 137, 100}};
-  for (const auto &c : kCases) {
+  } kCases[] = {{0x0010, 74, 1},
+                {0xa01041, 130, 100},
+                {0xa02082, 88, 100},
+                {0xc03111, 137, 100}};
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.revision);
     EmulatedBoard::Configure(QuietBoard(c.revision));
     EXPECT_EXIT(
         {
           if (!internal::Timers::Init()) exit(2);
           internal::Timers::sleep_nanos(c.nanos);
-          exit(EmulatedBoard::LastBusyWait().iterations == c.iterations ? 0 : 1);
+          exit(EmulatedBoard::LastBusyWait().iterations == c.iterations ? 0
+                                                                        : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }
@@ -79,13 +84,15 @@ TEST(TimersBringUpTest, WithoutTheTimerLongWaitsAreOneShortenedSleep) {
         if (EmulatedBoard::LastBusyWait().nanos != 17000) exit(3);
         const uint64_t before = EmulatedBoard::NowNanos();
         internal::Timers::sleep_nanos(17001);
-        if (EmulatedBoard::LastBusyWait().nanos != 17000) exit(4);  // no busy wait
+        if (EmulatedBoard::LastBusyWait().nanos != 17000)
+          exit(4);  // no busy wait
         exit(EmulatedBoard::NowNanos() - before == 5001 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(TimersBringUpTest, SingleCoreBoardKeepsRealtimeThrottlingAndGetsNoSuggestion) {
+TEST(TimersBringUpTest,
+     SingleCoreBoardKeepsRealtimeThrottlingAndGetsNoSuggestion) {
   BoardDescription board = QuietBoard(0x0010);
   board.SetIsolatedCpus("");
   EmulatedBoard::Configure(board);
@@ -105,15 +112,16 @@ TEST(PulserBringUpTest, TimerPulserWithoutTheTimerSaysSo) {
       {
         GPIO io;
         io.Init(1);
-        PinPulser *pulser = PinPulser::Create(&io, 1u << 4, true, {130});
+        PinPulser* pulser = PinPulser::Create(&io, 1u << 4, true, {130});
         const bool created = pulser != nullptr;
         delete pulser;
         exit(created ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
-      ::testing::StrEq("FYI: not running as root which means we can't properly control "
-                       "timing unless this is a real-time kernel. Expect color degradation. "
-                       "Consider running as root with sudo.\n"));
+      ::testing::StrEq(
+          "FYI: not running as root which means we can't properly control "
+          "timing unless this is a real-time kernel. Expect color degradation. "
+          "Consider running as root with sudo.\n"));
 }
 
 TEST(PulserBringUpTest, NoPulserWithoutGpioAccess) {
@@ -140,7 +148,8 @@ TEST(PulserBringUpTest, HardwarePulserWithoutPwmAccessExits) {
       },
       ::testing::ExitedWithCode(1),
       ::testing::StrEq(
-          "Need root. You are configured to use the hardware pulse generator for\n"
+          "Need root. You are configured to use the hardware pulse generator "
+          "for\n"
           "\tsmooth color rendering, however the necessary hardware\n"
           "\tregisters can't be accessed because you probably don't run\n"
           "\twith root permissions or privileges have been dropped.\n"
@@ -161,12 +170,17 @@ TEST(PulserBringUpTest, HardwarePulserRefusesThePiSoundModule) {
       },
       ::testing::ExitedWithCode(1),
       ::testing::StrEq(
-          "\n\033[1;31m=== snd_bcm2835: found that the Pi sound module is loaded. ===\033[0m\n"
-          "Don't use the built-in sound of the Pi together with this lib; it is known to be\n"
-          "incompatible and cause trouble and hangs (you can still use external USB sound "
+          "\n\033[1;31m=== snd_bcm2835: found that the Pi sound module is "
+          "loaded. ===\033[0m\n"
+          "Don't use the built-in sound of the Pi together with this lib; it "
+          "is known to be\n"
+          "incompatible and cause trouble and hangs (you can still use "
+          "external USB sound "
           "adapters).\n\n"
-          "See Troubleshooting section in README how to disable the sound module.\n"
-          "You can also run with --led-no-hardware-pulse to avoid the incompatibility,\n"
+          "See Troubleshooting section in README how to disable the sound "
+          "module.\n"
+          "You can also run with --led-no-hardware-pulse to avoid the "
+          "incompatibility,\n"
           "but you will have more flicker.\n"
           "Exiting; fix the above first or use --led-no-hardware-pulse\n\n"));
 }
@@ -179,7 +193,9 @@ TEST(PulserBringUpTest, DividerOutOfRangeIsAnAssertion) {
         io.Init(1);
         PinPulser::Create(&io, 1u << 18, true, {4 << 12});
       },
-      "void rgb_matrix::\\{anonymous\\}::HardwarePinPulser::InitPWMDivider\\(uint32_t\\): "
+      "void "
+      "rgb_matrix::\\{anonymous\\}::HardwarePinPulser::InitPWMDivider\\(uint32_"
+      "t\\): "
       "Assertion `divider < \\(1<<12\\)' failed");
 }
 
@@ -189,13 +205,18 @@ TEST(BusyWaitTest, IterationsFollowTheBoardsFormula) {
     long nanos;
     long iterations;  // -1: returns at once
   } kCases[] = {
-      {internal::busy_wait_nanos_rpi_1, 69, -1},  {internal::busy_wait_nanos_rpi_1, 70, 0},
-      {internal::busy_wait_nanos_rpi_1, 74, 1},   {internal::busy_wait_nanos_rpi_2, 19, -1},
-      {internal::busy_wait_nanos_rpi_2, 130, 100}, {internal::busy_wait_nanos_rpi_3, 19, -1},
-      {internal::busy_wait_nanos_rpi_3, 20, 6},   {internal::busy_wait_nanos_rpi_3, 52000, 71212},
-      {internal::busy_wait_nanos_rpi_4, 19, -1},  {internal::busy_wait_nanos_rpi_4, 137, 100},
+      {internal::busy_wait_nanos_rpi_1, 69, -1},
+      {internal::busy_wait_nanos_rpi_1, 70, 0},
+      {internal::busy_wait_nanos_rpi_1, 74, 1},
+      {internal::busy_wait_nanos_rpi_2, 19, -1},
+      {internal::busy_wait_nanos_rpi_2, 130, 100},
+      {internal::busy_wait_nanos_rpi_3, 19, -1},
+      {internal::busy_wait_nanos_rpi_3, 20, 6},
+      {internal::busy_wait_nanos_rpi_3, 52000, 71212},
+      {internal::busy_wait_nanos_rpi_4, 19, -1},
+      {internal::busy_wait_nanos_rpi_4, 137, 100},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.nanos);
     EmulatedBoard::Configure(QuietBoard(internal::kPi3ModelBRevision));
     c.wait(c.nanos);
@@ -214,29 +235,33 @@ TEST(BusyWaitTest, IterationsFollowTheBoardsFormula) {
 TEST(SleepTest, WithTheTimerLongWaitsSleepAndBusyWaitTheRest) {
   EmulatedBoard::Configure(QuietBoard(internal::kPi3ModelBRevision));
   ASSERT_TRUE(internal::Timers::Init());
-  internal::Timers::sleep_nanos(52000);  // jitter allowance 47 us + 5 us: no sleep
+  internal::Timers::sleep_nanos(
+      52000);  // jitter allowance 47 us + 5 us: no sleep
   EXPECT_EQ(52000, EmulatedBoard::LastBusyWait().nanos);
   EXPECT_EQ(52000u, EmulatedBoard::NowNanos());
 
   EmulatedBoard::Configure(QuietBoard(internal::kPi3ModelBRevision));
-  internal::Timers::sleep_nanos(52001);  // sleeps 5001 ns, the counter says 5 us
+  internal::Timers::sleep_nanos(
+      52001);  // sleeps 5001 ns, the counter says 5 us
   EXPECT_EQ(52001 - 5000, EmulatedBoard::LastBusyWait().nanos);
-  EXPECT_EQ(1 + 5001u + 1 + 47001u, EmulatedBoard::NowNanos());  // two counter reads
+  EXPECT_EQ(1 + 5001u + 1 + 47001u,
+            EmulatedBoard::NowNanos());  // two counter reads
 }
 
 TEST(TuningTest, WritesTheTuningFilesAndSuggestsIsolatingCpuThree) {
   const struct {
-    const char *isolated;
+    const char* isolated;
     bool suggested;
   } kCases[] = {{"", true}, {"2", true}, {"3", false}, {"1-3", false}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.isolated);
     BoardDescription board = QuietBoard(internal::kPi3ModelBRevision);
     board.SetIsolatedCpus(c.isolated);
     EmulatedBoard::Configure(board);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(internal::Timers::Init());
-    EXPECT_EQ(c.suggested ? kSuggestion : "", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(c.suggested ? kSuggestion : "",
+              ::testing::internal::GetCapturedStderr());
     const std::vector<internal::FileWrite> writes = EmulatedBoard::FileWrites();
     ASSERT_EQ(2u, writes.size());
     EXPECT_EQ(kRealtimeRuntime, writes[0].path);
@@ -265,9 +290,9 @@ class HardwarePulserTest : public ::testing::Test {
   }
 
   // Creates the pulser; the trace then starts empty.
-  PinPulser *Create(gpio_bits_t mask, const std::vector<int> &lengths) {
+  PinPulser* Create(gpio_bits_t mask, const std::vector<int>& lengths) {
     trace_.Clear();
-    PinPulser *pulser = PinPulser::Create(&io_, mask, true, lengths);
+    PinPulser* pulser = PinPulser::Create(&io_, mask, true, lengths);
     creation_ = trace_.accesses();
     trace_.Clear();
     return pulser;
@@ -280,12 +305,13 @@ class HardwarePulserTest : public ::testing::Test {
 
 TEST_F(HardwarePulserTest, SetsUpClockAndRoutesPwmToOutputEnable) {
   std::unique_ptr<PinPulser> pulser(Create(1u << 18, DoublingLengths(130, 11)));
-  EXPECT_THAT(creation_, ElementsAre(GpioWrite(0x04, 2u << 24),  // GPIO 18: alt 5
-                                     PwmWrite(kPWM_CTL, 0x70),
-                                     ClockWrite(kCM_PWMCTL, 0x5A000020),
-                                     ClockWrite(kCM_PWMCTL, 0x5A000006),
-                                     ClockWrite(kCM_PWMDIV, 0x5A000000 + (32 << 12)),
-                                     ClockWrite(kCM_PWMCTL, 0x5A000016)));
+  EXPECT_THAT(
+      creation_,
+      ElementsAre(GpioWrite(0x04, 2u << 24),  // GPIO 18: alt 5
+                  PwmWrite(kPWM_CTL, 0x70), ClockWrite(kCM_PWMCTL, 0x5A000020),
+                  ClockWrite(kCM_PWMCTL, 0x5A000006),
+                  ClockWrite(kCM_PWMDIV, 0x5A000000 + (32 << 12)),
+                  ClockWrite(kCM_PWMCTL, 0x5A000016)));
   EXPECT_EQ(2u, EmulatedBoard::FunctionOf(18));
 
   pulser.reset(Create(1u << 12, {200}));
@@ -302,7 +328,7 @@ TEST_F(HardwarePulserTest, PulsesAreSentAsRangeAndFifoWords) {
   const struct {
     uint32_t rng1;
     int words;
-  } kExpected[] = {{2, 1},  {4, 1},  {8, 1},   {2, 8},   {4, 8},  {8, 8},
+  } kExpected[] = {{2, 1},  {4, 1},  {8, 1},  {2, 8},   {4, 8},   {8, 8},
                    {16, 8}, {32, 8}, {64, 8}, {128, 8}, {256, 8}, {2, 8}};
   for (size_t i = 0; i < lengths.size(); ++i) {
     SCOPED_TRACE(i);
@@ -310,7 +336,8 @@ TEST_F(HardwarePulserTest, PulsesAreSentAsRangeAndFifoWords) {
     pulser->SendPulse(int(i));
     pulser->WaitPulseFinished();
     std::vector<Access> expected = {PwmWrite(kPWM_RNG1, kExpected[i].rng1)};
-    expected.insert(expected.end(), kExpected[i].words, PwmWrite(kPWM_FIF1, kExpected[i].rng1));
+    expected.insert(expected.end(), kExpected[i].words,
+                    PwmWrite(kPWM_FIF1, kExpected[i].rng1));
     expected.insert(expected.end(), 2, PwmWrite(kPWM_FIF1, 0));
     expected.push_back(PwmWrite(kPWM_CTL, 0x31));
     expected.push_back(PwmWrite(kPWM_CTL, 0x70));
@@ -318,7 +345,8 @@ TEST_F(HardwarePulserTest, PulsesAreSentAsRangeAndFifoWords) {
     ASSERT_EQ(1u, trace_.pwm_lows().size());
     const test::PwmLow low = trace_.pwm_lows()[0];
     EXPECT_EQ(1u << 18, low.lines);
-    EXPECT_EQ(kExpected[i].rng1 * kExpected[i].words * kTickNs, low.end_ns - low.start_ns);
+    EXPECT_EQ(kExpected[i].rng1 * kExpected[i].words * kTickNs,
+              low.end_ns - low.start_ns);
     // The channel is switched off only once the pulse is over.
     EXPECT_GE(trace_.writes().back().time_ns, low.end_ns);
   }
@@ -334,7 +362,7 @@ TEST_F(HardwarePulserTest, PulseLengthsFollowTheSocsPlld) {
     double plld_mhz;
   } kBoards[] = {{0x0010, 500},   {0xa01041, 500}, {0xa02082, 500},
                  {0xc03111, 750}, {0xc03130, 750}, {0xa03140, 750}};
-  for (const auto &board : kBoards) {
+  for (const auto& board : kBoards) {
     SCOPED_TRACE(::testing::Message() << std::hex << board.revision);
     EmulatedBoard::Configure(QuietBoard(board.revision));
     ASSERT_TRUE(io_.Init(1));
@@ -345,7 +373,8 @@ TEST_F(HardwarePulserTest, PulseLengthsFollowTheSocsPlld) {
     ASSERT_EQ(1u, trace_.pwm_lows().size());
     const double ticks_ns = 16 * 32 * 1000 / board.plld_mhz;
     const test::PwmLow low = trace_.pwm_lows()[0];
-    EXPECT_NEAR(ticks_ns, double(low.end_ns - low.start_ns), 8.0);  // 1 ns per word
+    EXPECT_NEAR(ticks_ns, double(low.end_ns - low.start_ns),
+                8.0);  // 1 ns per word
   }
 }
 
@@ -405,9 +434,10 @@ TEST_F(HardwarePulserTest, OtherOutputEnableLinesGetTheTimerPulser) {
     EXPECT_THAT(creation_, IsEmpty());
     pulser->SendPulse(1);
     pulser->WaitPulseFinished();
-    EXPECT_THAT(trace_.accesses(),
-                ElementsAre(GpioWrite(kGPCLR0, mask), GpioWrite(kGPCLR0, mask),
-                            GpioWrite(kGPSET0, mask), GpioWrite(kGPSET0, mask)));
+    EXPECT_THAT(
+        trace_.accesses(),
+        ElementsAre(GpioWrite(kGPCLR0, mask), GpioWrite(kGPCLR0, mask),
+                    GpioWrite(kGPSET0, mask), GpioWrite(kGPSET0, mask)));
     EXPECT_EQ(260, EmulatedBoard::LastBusyWait().nanos);
   }
 }

@@ -36,9 +36,9 @@ TEST(PixelMapperRegistration, JoinsInNameOrderAndReplacesEqualNames) {
   ASSERT_NE(builtin_mirror, nullptr);
 
   RegisterPixelMapper(&mirror);
-  EXPECT_EQ(GetAvailablePixelMappers(),
-            (std::vector<std::string>{"MIRROR", "Rotate", "U-mapper",
-                                      "V-mapper"}));
+  EXPECT_EQ(
+      GetAvailablePixelMappers(),
+      (std::vector<std::string>{"MIRROR", "Rotate", "U-mapper", "V-mapper"}));
   EXPECT_EQ(FindPixelMapper("Mirror", 1, 1, nullptr), &mirror);
 
   RegisterPixelMapper(&alpha);
@@ -53,10 +53,10 @@ TEST(PixelMapperRegistration, JoinsInNameOrderAndReplacesEqualNames) {
   static NamedIdentity rotate2("Rotate2");
   RegisterPixelMapper(&etoile);
   RegisterPixelMapper(&rotate2);
-  EXPECT_EQ(GetAvailablePixelMappers(),
-            (std::vector<std::string>{"Alpha", "MIRROR", "Rotate", "Rotate2",
-                                      "U-mapper", "V-mapper",
-                                      "\xc3\x89toile"}));
+  EXPECT_EQ(
+      GetAvailablePixelMappers(),
+      (std::vector<std::string>{"Alpha", "MIRROR", "Rotate", "Rotate2",
+                                "U-mapper", "V-mapper", "\xc3\x89toile"}));
 }
 
 TEST(PixelMapperRegistrationDeathTest, NullMapperIsFatal) {

@@ -1,10 +1,11 @@
 // Lookups and configuration of the built-in mappers. Registering changes
 // the process-wide registry, so that lives in its own suite.
+#include "pixel-mapper.h"
+
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "pixel-mapper.h"
 
 namespace rgb_matrix {
 namespace {
@@ -13,9 +14,9 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 TEST(PixelMapperRegistry, ListsBuiltinsByLowerCasedName) {
-  EXPECT_EQ(GetAvailablePixelMappers(),
-            (std::vector<std::string>{"Mirror", "Rotate", "U-mapper",
-                                      "V-mapper"}));
+  EXPECT_EQ(
+      GetAvailablePixelMappers(),
+      (std::vector<std::string>{"Mirror", "Rotate", "U-mapper", "V-mapper"}));
 }
 
 TEST(PixelMapperRegistry, NamesMatchIgnoringAsciiCaseOnly) {
@@ -77,8 +78,8 @@ TEST(PixelMapperRegistry, ParametersAcceptedOrRefusedWithReason) {
       {"V-mapper", 4, 1, "anything", true, ""},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.mapper << ":" << c.parameter
-                                    << " chain " << c.chain);
+    SCOPED_TRACE(testing::Message()
+                 << c.mapper << ":" << c.parameter << " chain " << c.chain);
     CaptureStderr();
     const PixelMapper* mapper =
         FindPixelMapper(c.mapper, c.chain, c.parallel, c.parameter);
@@ -141,9 +142,10 @@ TEST(PixelMapperSizes, VisibleSizeOrRefusal) {
        "V-mapper: a 64x32 matrix is too small for chain=0 and parallel=1\n"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.mapper << " chain " << c.chain
-                                    << " parallel " << c.parallel << " "
-                                    << c.matrix_width << "x" << c.matrix_height);
+    SCOPED_TRACE(testing::Message()
+                 << c.mapper << " chain " << c.chain << " parallel "
+                 << c.parallel << " " << c.matrix_width << "x"
+                 << c.matrix_height);
     const PixelMapper* mapper =
         FindPixelMapper(c.mapper, c.chain, c.parallel, c.parameter);
     ASSERT_NE(mapper, nullptr);

@@ -115,8 +115,10 @@ struct RefusedCase {
 // exactly as it was: ids, and supplementary groups too.
 TEST_F(DropPrivilegesTest, NamesThatDoNotResolveChangeNothing) {
   const RefusedCase cases[] = {
-      {"daemon", "no-such-group", "group lookup.: no group named 'no-such-group'\n"},
-      {"no-such-user", "daemon", "user lookup.: no user named 'no-such-user'\n"},
+      {"daemon", "no-such-group",
+       "group lookup.: no group named 'no-such-group'\n"},
+      {"no-such-user", "daemon",
+       "user lookup.: no user named 'no-such-user'\n"},
       {"no-such-user", "no-such-group",
        "group lookup.: no group named 'no-such-group'\n"
        "user lookup.: no user named 'no-such-user'\n"},

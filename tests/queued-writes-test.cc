@@ -30,8 +30,9 @@ class QueueTakingRecorder : public BoardObserver {
   QueueTakingRecorder() { EmulatedBoard::AddObserver(this); }
   ~QueueTakingRecorder() override { EmulatedBoard::RemoveObserver(this); }
   bool TakesQueuedWrites() const override { return true; }
-  void OnRegisterWrite(const RegisterWriteEvent &write) override {
-    seen.push_back({write.offset, write.value, write.time_ns, EmulatedBoard::Levels()});
+  void OnRegisterWrite(const RegisterWriteEvent& write) override {
+    seen.push_back(
+        {write.offset, write.value, write.time_ns, EmulatedBoard::Levels()});
   }
   std::vector<Seen> seen;  // read only while nothing writes
 };
@@ -42,17 +43,18 @@ class QueuedWritesTest : public ::testing::Test {
     board_ = test::UnpacedPi3();
     EmulatedBoard::Configure(board_);
     const int fd = platform::Open("/dev/mem", O_RDWR | O_SYNC);
-    void *block = platform::MapRegisterBlock(fd, 0x3F000000 + kRegisterBlockOffset[0]);
+    void* block =
+        platform::MapRegisterBlock(fd, 0x3F000000 + kRegisterBlockOffset[0]);
     platform::Close(fd);
     ASSERT_NE(block, MAP_FAILED);
-    gpio_ = static_cast<volatile uint32_t *>(block);
+    gpio_ = static_cast<volatile uint32_t*>(block);
     RegisterWrite(gpio_ + kGPFSEL0 / 4, 01111111111);  // lines 0..9 outputs
   }
   void Set(uint32_t bits) { RegisterWrite(gpio_ + kGPSET0 / 4, bits); }
   void Clear(uint32_t bits) { RegisterWrite(gpio_ + kGPCLR0 / 4, bits); }
 
   BoardDescription board_;
-  volatile uint32_t *gpio_ = nullptr;
+  volatile uint32_t* gpio_ = nullptr;
 };
 
 TEST_F(QueuedWritesTest, ArriveInOrderEachWithItsTimeAndEffect) {
@@ -60,12 +62,15 @@ TEST_F(QueuedWritesTest, ArriveInOrderEachWithItsTimeAndEffect) {
   const uint64_t start = EmulatedBoard::NowNanos();
   constexpr int kWrites = 1000;  // several queues full
   for (int i = 0; i < kWrites; ++i) {
-    if (i % 2 == 0) Set(i & 0x3FF); else Clear(0x3FF);
+    if (i % 2 == 0)
+      Set(i & 0x3FF);
+    else
+      Clear(0x3FF);
   }
   EmulatedBoard::ApplyQueuedWrites();
   ASSERT_EQ(recorder.seen.size(), size_t(kWrites));
   for (int i = 0; i < kWrites; ++i) {
-    const Seen &s = recorder.seen[i];
+    const Seen& s = recorder.seen[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(s.offset, i % 2 == 0 ? kGPSET0 : kGPCLR0);
     EXPECT_EQ(s.time_ns, start + uint64_t(i + 1) * board_.register_write_ns);
@@ -101,7 +106,7 @@ TEST_F(QueuedWritesTest, ThreadsKeepTheirOrderAndExitAppliesTheirLastWrites) {
   ASSERT_EQ(recorder.seen.size(), size_t(2 * kPerThread));
   uint32_t next[2] = {1, 1};
   for (size_t i = 0; i < recorder.seen.size(); ++i) {
-    const Seen &s = recorder.seen[i];
+    const Seen& s = recorder.seen[i];
     const int thread = s.value >> 31;
     ASSERT_EQ(s.value & ~(1u << 31), next[thread]++) << i;
     if (i > 0) {

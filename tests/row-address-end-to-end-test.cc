@@ -47,7 +47,13 @@ std::string Mismatches(const PanelImage& image, int rows, int period) {
   return out.str();
 }
 
-enum : int { kSame = 0, kNoMatrix = 2, kNoFrames = 3, kDifferent = 4, kWrongSize = 5 };
+enum : int {
+  kSame = 0,
+  kNoMatrix = 2,
+  kNoFrames = 3,
+  kDifferent = 4,
+  kWrongSize = 5
+};
 
 TEST(RowAddressEndToEndTest, EveryKindShowsThePatternDrawn) {
   const struct {
@@ -56,14 +62,15 @@ TEST(RowAddressEndToEndTest, EveryKindShowsThePatternDrawn) {
     int period;  // 0: every row its own
   } kCases[] = {
       {0, 16, 0}, {0, 32, 0}, {0, 64, 0}, {1, 16, 0}, {1, 32, 0}, {1, 64, 0},
-      {2, 8, 0},  // one select line per row pair
+      {2, 8, 0},   // one select line per row pair
       {2, 16, 4},  // rows four apart share a select line
       {3, 16, 0}, {3, 32, 0}, {3, 64, 0}, {4, 16, 0}, {4, 32, 0}, {4, 64, 0},
   };
   for (const auto& c : kCases) {
     for (int scan_mode : {0, 1}) {
-      SCOPED_TRACE(::testing::Message() << "type " << c.row_address_type << ", "
-                                        << c.rows << " rows, scan mode " << scan_mode);
+      SCOPED_TRACE(::testing::Message()
+                   << "type " << c.row_address_type << ", " << c.rows
+                   << " rows, scan mode " << scan_mode);
       std::string mismatches;
       const ChildResult child = RunInChild([&] {
         RGBMatrix::Options options;
@@ -73,7 +80,8 @@ TEST(RowAddressEndToEndTest, EveryKindShowsThePatternDrawn) {
         options.scan_mode = scan_mode;
         RuntimeOptions runtime;
         runtime.drop_privileges = 0;
-        std::unique_ptr<RGBMatrix> matrix(RGBMatrix::CreateFromOptions(options, runtime));
+        std::unique_ptr<RGBMatrix> matrix(
+            RGBMatrix::CreateFromOptions(options, runtime));
         if (matrix == nullptr) return int{kNoMatrix};
         FrameCanvas* canvas = matrix->CreateFrameCanvas();
         for (int y = 0; y < c.rows; ++y) {
@@ -86,7 +94,8 @@ TEST(RowAddressEndToEndTest, EveryKindShowsThePatternDrawn) {
         matrix->SwapOnVSync(canvas);
         PanelImage image;
         // The frame in flight at the swap may still hold the old canvas.
-        if (!ConfiguredPanel::Get()->AwaitFrames(3, 5000, &image)) return int{kNoFrames};
+        if (!ConfiguredPanel::Get()->AwaitFrames(3, 5000, &image))
+          return int{kNoFrames};
         if (image.width != 32 || image.height != c.rows) return int{kWrongSize};
         const std::string wrong = Mismatches(image, c.rows, c.period);
         if (wrong.empty()) return int{kSame};

@@ -22,7 +22,7 @@ using test::Access;
 using test::Clr;
 using test::Set;
 
-const HardwareMapping &Regular() { return matrix_hardware_mappings[0]; }
+const HardwareMapping& Regular() { return matrix_hardware_mappings[0]; }
 const gpio_bits_t kA = Regular().a, kB = Regular().b, kC = Regular().c,
                   kD = Regular().d, kE = Regular().e;
 
@@ -39,28 +39,33 @@ class RowAddressSetterTest : public ::testing::Test {
     return std::unique_ptr<RowAddressSetter>(
         CreateRowAddressSetter(type, double_rows, Regular()));
   }
-  std::vector<Access> WritesOf(RowAddressSetter *setter, int row) {
+  std::vector<Access> WritesOf(RowAddressSetter* setter, int row) {
     test::TraceRecorder trace;
     setter->SetRowAddress(io_, row);
     return test::LineWrites(trace);
   }
 
-  static GPIO *io_;
+  static GPIO* io_;
 };
-GPIO *RowAddressSetterTest::io_ = nullptr;
+GPIO* RowAddressSetterTest::io_ = nullptr;
 
 TEST_F(RowAddressSetterTest, NeedBitsFollowThePanelHeight) {
   const struct {
     int type, double_rows;
     gpio_bits_t need_bits;
   } kCases[] = {
-      {0, 8, kA | kB | kC},           {0, 16, kA | kB | kC | kD},
-      {0, 32, kA | kB | kC | kD | kE}, {0, 2, kA},
-      {1, 16, kA | kB},               {2, 4, kA | kB | kC | kD},
-      {3, 32, kA | kC},               {4, 8, kA | kB | kC},
-      {4, 16, kA | kB | kC | kD},     {4, 32, kA | kB | kC | kD | kE},
+      {0, 8, kA | kB | kC},
+      {0, 16, kA | kB | kC | kD},
+      {0, 32, kA | kB | kC | kD | kE},
+      {0, 2, kA},
+      {1, 16, kA | kB},
+      {2, 4, kA | kB | kC | kD},
+      {3, 32, kA | kC},
+      {4, 8, kA | kB | kC},
+      {4, 16, kA | kB | kC | kD},
+      {4, 32, kA | kB | kC | kD | kE},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     EXPECT_EQ(Make(c.type, c.double_rows)->need_bits(), c.need_bits)
         << "type " << c.type << ", double_rows " << c.double_rows;
   }
@@ -80,8 +85,8 @@ TEST_F(RowAddressSetterTest, DirectWritesTheBinaryRowOnceUntilItChanges) {
 
 // One clock cycle per row pair with the data level of that step.
 std::vector<Access> ShiftSteps(gpio_bits_t clock, gpio_bits_t data,
-                                  int double_rows, int marked_step,
-                                  bool mark_high) {
+                               int double_rows, int marked_step,
+                               bool mark_high) {
   std::vector<Access> writes;
   for (int step = 0; step < double_rows; ++step) {
     writes.push_back(Clr(clock));
@@ -154,7 +159,7 @@ TEST_F(RowAddressSetterTest, PanelOfTheSameKindSelectsEveryRowPair) {
   const struct {
     int type, double_rows;
   } kCases[] = {{0, 32}, {0, 5}, {1, 16}, {2, 4}, {3, 32}, {4, 32}, {4, 12}};
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     emulator::PanelConfig config;
     config.rows = 2 * c.double_rows;
     config.row_address_type = c.type;

@@ -23,7 +23,7 @@ using test::Access;
 // Everything the scan-out does, in one list.
 struct Event {
   enum Kind { kWrite, kWait, kRow, kPulse } kind;
-  int arg;          // row pair or plane
+  int arg;       // row pair or plane
   Access write;  // for kWrite
 };
 
@@ -33,16 +33,16 @@ class EventLog : public BoardObserver {
   ~EventLog() override { EmulatedBoard::RemoveObserver(this); }
 
   void Add(Event::Kind kind, int arg) { events_.push_back({kind, arg, {}}); }
-  void OnRegisterWrite(const RegisterWriteEvent &w) override {
+  void OnRegisterWrite(const RegisterWriteEvent& w) override {
     const Access a = {w.block, w.offset, w.value};
     if (test::IsLineWrite(a)) events_.push_back({Event::kWrite, 0, a});
   }
-  const std::vector<Event> &events() const { return events_; }
+  const std::vector<Event>& events() const { return events_; }
   void clear() { events_.clear(); }
 
   std::vector<int> Args(Event::Kind kind) const {
     std::vector<int> args;
-    for (const Event &e : events_) {
+    for (const Event& e : events_) {
       if (e.kind == kind) args.push_back(e.arg);
     }
     return args;
@@ -52,7 +52,7 @@ class EventLog : public BoardObserver {
   std::vector<Event> events_;
 };
 
-EventLog *sLog = nullptr;
+EventLog* sLog = nullptr;
 
 class LoggingPulser : public PinPulser {
  public:
@@ -63,7 +63,7 @@ class LoggingPulser : public PinPulser {
 class LoggingRowSetter : public RowAddressSetter {
  public:
   gpio_bits_t need_bits() const override { return 0; }
-  void SetRowAddress(GPIO *, int row) override { sLog->Add(Event::kRow, row); }
+  void SetRowAddress(GPIO*, int row) override { sLog->Add(Event::kRow, row); }
 };
 
 class ScanOutTest : public ::testing::Test {
@@ -73,7 +73,7 @@ class ScanOutTest : public ::testing::Test {
     io_ = new GPIO();
     ASSERT_TRUE(io_->Init(0));
     Framebuffer::InitHardwareMapping("regular");
-    const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+    const HardwareMapping& h = *Framebuffer::hardware_mapping_;
     io_->InitOutputs(ColorBitsOfChains(h, kMaxParallelChains) | h.clock |
                          h.strobe | h.output_enable,
                      false);
@@ -87,7 +87,7 @@ class ScanOutTest : public ::testing::Test {
     delete map_;
   }
 
-  Framebuffer *Make(int rows, int columns, int parallel = 1,
+  Framebuffer* Make(int rows, int columns, int parallel = 1,
                     int scan_mode = 0) {
     delete map_;
     map_ = nullptr;
@@ -97,25 +97,25 @@ class ScanOutTest : public ::testing::Test {
   }
 
   // Scans out without logging whatever the drawing did.
-  void Dump(Framebuffer *frame, int pwm_low_bit) {
+  void Dump(Framebuffer* frame, int pwm_low_bit) {
     log_.clear();
     frame->DumpToMatrix(io_, pwm_low_bit);
   }
 
-  static GPIO *io_;
+  static GPIO* io_;
   EventLog log_;
-  PixelDesignatorMap *map_ = nullptr;
+  PixelDesignatorMap* map_ = nullptr;
   std::unique_ptr<Framebuffer> frame_;
 };
-GPIO *ScanOutTest::io_ = nullptr;
+GPIO* ScanOutTest::io_ = nullptr;
 
 TEST_F(ScanOutTest, EveryRowPairGetsOnePulsePerPlaneShown) {
   const struct {
     int pwm_bits, pwm_low_bit, first_plane;
-  } kCases[] = {{11, 0, 0}, {11, 2, 2}, {8, 0, 3}, {8, 5, 5},
+  } kCases[] = {{11, 0, 0}, {11, 2, 2},   {8, 0, 3},   {8, 5, 5},
                 {1, 0, 10}, {11, 11, 11}, {11, 30, 11}};
-  for (const auto &c : kCases) {
-    Framebuffer *frame = Make(16, 4);
+  for (const auto& c : kCases) {
+    Framebuffer* frame = Make(16, 4);
     ASSERT_TRUE(frame->SetPWMBits(c.pwm_bits));
     Dump(frame, c.pwm_low_bit);
     std::vector<int> expected_pulses, expected_rows;
@@ -148,8 +148,8 @@ TEST_F(ScanOutTest, VisitsRowPairsInScanOrder) {
       {14, 1, {0, 2, 4, 6, 1, 3, 5}},
       {10, 0, {0, 1, 2, 3, 4}},
   };
-  for (const auto &c : kCases) {
-    Framebuffer *frame = Make(c.rows, 4, 1, c.scan_mode);
+  for (const auto& c : kCases) {
+    Framebuffer* frame = Make(c.rows, 4, 1, c.scan_mode);
     frame->SetPWMBits(1);
     Dump(frame, 0);
     EXPECT_EQ(log_.Args(Event::kRow), c.order)
@@ -161,27 +161,27 @@ TEST_F(ScanOutTest, VisitsRowPairsInScanOrder) {
 // the levels at each rising clock edge are the plane's words.
 TEST_F(ScanOutTest, ShiftsThePlaneThenWaitsAddressesLatchesAndPulses) {
   const int kColumns = 5;
-  Framebuffer *frame = Make(8, kColumns);
-  const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+  Framebuffer* frame = Make(8, kColumns);
+  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
   const gpio_bits_t colour = ColorBitsOfChains(h, 1);
   // A different colour word for every row pair, plane and column.
-  const char *data;
+  const char* data;
   size_t len;
   frame->Serialize(&data, &len);
   std::vector<gpio_bits_t> words(len / sizeof(gpio_bits_t));
   for (size_t i = 0; i < words.size(); ++i) {
     words[i] = colour & (0x9E3779B9u * static_cast<uint32_t>(i + 1));
   }
-  ASSERT_TRUE(frame->Deserialize(reinterpret_cast<const char *>(words.data()),
-                                 len));
+  ASSERT_TRUE(
+      frame->Deserialize(reinterpret_cast<const char*>(words.data()), len));
   Dump(frame, 0);
 
-  const std::vector<Event> &events = log_.events();
+  const std::vector<Event>& events = log_.events();
   test::LineLevels lines;
   std::vector<gpio_bits_t> shifted;
   size_t pulses = 0;
   for (size_t i = 0; i < events.size(); ++i) {
-    const Event &e = events[i];
+    const Event& e = events[i];
     if (e.kind == Event::kWrite) {
       lines.Apply(e.write);
       if (lines.Rose(h.clock)) shifted.push_back(lines.levels() & ~h.clock);
@@ -189,7 +189,8 @@ TEST_F(ScanOutTest, ShiftsThePlaneThenWaitsAddressesLatchesAndPulses) {
     }
     if (e.kind != Event::kPulse) continue;
     const int row = static_cast<int>(pulses / 11), plane = pulses % 11;
-    SCOPED_TRACE(testing::Message() << "row pair " << row << ", plane " << plane);
+    SCOPED_TRACE(testing::Message()
+                 << "row pair " << row << ", plane " << plane);
     ASSERT_GE(i, 5u);
     EXPECT_EQ(e.arg, plane);
     EXPECT_EQ(events[i - 1].write, test::Clr(h.strobe));
@@ -210,13 +211,13 @@ TEST_F(ScanOutTest, ShiftsThePlaneThenWaitsAddressesLatchesAndPulses) {
 }
 
 TEST_F(ScanOutTest, ColourBitsOfChainsNotInUseNeverReachTheLines) {
-  const HardwareMapping &h = *Framebuffer::hardware_mapping_;
+  const HardwareMapping& h = *Framebuffer::hardware_mapping_;
   for (int parallel : {1, 2}) {
-    Framebuffer *frame = Make(8, 4, parallel);
+    Framebuffer* frame = Make(8, 4, parallel);
     frame->Fill(255, 255, 255);  // Writes the fill bits of all chains.
     Dump(frame, 0);
     gpio_bits_t written = 0;
-    for (const Event &e : log_.events()) {
+    for (const Event& e : log_.events()) {
       if (e.kind == Event::kWrite && e.write.offset == kGPSET0) {
         written |= e.write.value;
       }
@@ -228,10 +229,10 @@ TEST_F(ScanOutTest, ColourBitsOfChainsNotInUseNeverReachTheLines) {
 }
 
 TEST_F(ScanOutTest, WiringWithoutStrobeMakesNoLatchWrites) {
-  const HardwareMapping *regular = Framebuffer::hardware_mapping_;
+  const HardwareMapping* regular = Framebuffer::hardware_mapping_;
   HardwareMapping no_strobe = *regular;
   no_strobe.strobe = 0;
-  Framebuffer *frame = Make(8, 4);
+  Framebuffer* frame = Make(8, 4);
   frame->Fill(255, 0, 0);
   Dump(frame, 0);
   const std::vector<Event> with_strobe = log_.events();
@@ -241,7 +242,7 @@ TEST_F(ScanOutTest, WiringWithoutStrobeMakesNoLatchWrites) {
   Framebuffer::hardware_mapping_ = regular;
 
   std::vector<Event> expected;
-  for (const Event &e : with_strobe) {
+  for (const Event& e : with_strobe) {
     if (e.kind == Event::kWrite && e.write.value == regular->strobe) continue;
     expected.push_back(e);
   }

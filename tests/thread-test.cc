@@ -56,7 +56,8 @@ class ProbeThread : public Thread {
 
 TEST(Thread, StartWithoutPriorityOrPinning) {
   cpu_set_t process_affinity;
-  ASSERT_EQ(sched_getaffinity(0, sizeof(process_affinity), &process_affinity), 0);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(process_affinity), &process_affinity),
+            0);
   ProbeThread t;
   testing::internal::CaptureStderr();
   t.Start(0, 0);
@@ -74,13 +75,15 @@ TEST(Thread, StartWithoutPriorityOrPinning) {
 TEST(Thread, AffinityMaskIsTheBoardsNotTheHosts) {
   internal::EmulatedBoard::Configure(test::UnpacedPi3());
   cpu_set_t process_affinity;
-  ASSERT_EQ(sched_getaffinity(0, sizeof(process_affinity), &process_affinity), 0);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(process_affinity), &process_affinity),
+            0);
   ProbeThread t;
   t.Start(0, 1u << 3);
   t.Release();
   t.WaitStopped();
   EXPECT_TRUE(CPU_EQUAL(&t.affinity_, &process_affinity));
-  EXPECT_EQ(internal::EmulatedBoard::AffinityRequests(), std::vector<uint32_t>{1u << 3});
+  EXPECT_EQ(internal::EmulatedBoard::AffinityRequests(),
+            std::vector<uint32_t>{1u << 3});
 }
 
 TEST(Thread, PinningToAMissingCoreIsSilent) {
@@ -111,7 +114,7 @@ void BecomeUnprivileged() {
   }
 }
 
-std::string RegexQuote(const std::string &s) {
+std::string RegexQuote(const std::string& s) {
   std::string quoted;
   for (char c : s) {
     if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
@@ -187,7 +190,7 @@ TEST(Deadline, CarriesNanosecondsIntoSeconds) {
       {0, 0, 999, 0, 999000000},
       {5, 0, 3000, 8, 0},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     const struct timespec d = DeadlineAfter({c.sec, c.nsec}, c.timeout_ms);
     EXPECT_EQ(d.tv_sec, c.want_sec) << c.timeout_ms;
     EXPECT_EQ(d.tv_nsec, c.want_nsec) << c.timeout_ms;
@@ -217,15 +220,15 @@ TEST_F(MutexWaitTest, TimesOutWithoutSignal) {
 // the lock once the waiter sits in the wait, so the signal is never early.
 class Waiter : public Thread {
  public:
-  Waiter(Mutex *m, pthread_cond_t *c, long timeout_ms)
+  Waiter(Mutex* m, pthread_cond_t* c, long timeout_ms)
       : mutex_(m), cond_(c), timeout_ms_(timeout_ms) {}
   void Run() override {
     MutexLock l(mutex_);
     waiting_ = true;
     woken_ = mutex_->WaitOn(cond_, timeout_ms_);
   }
-  Mutex *mutex_;
-  pthread_cond_t *cond_;
+  Mutex* mutex_;
+  pthread_cond_t* cond_;
   const long timeout_ms_;
   bool waiting_ = false;  // Guarded by *mutex_.
   bool woken_ = false;

@@ -1,18 +1,17 @@
 // The live view's parts: the shared frame between processes, the terminal
 // picture and the status line.
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include "frame-share.h"
 #include "gmock/gmock.h"
@@ -146,23 +145,21 @@ TEST_F(FrameShareTest, RefusesUnusableNamesAndSizes) {
   EXPECT_FALSE(IsValidFrameName(nullptr));
   EXPECT_TRUE(IsValidFrameName(kDefaultFrameName));
   EXPECT_EQ(FrameShareWriter::Create(name_.c_str(), 0, 4), nullptr);
-  EXPECT_EQ(FrameShareWriter::Create(name_.c_str(), 1 << 20, 1 << 20),
-            nullptr);
+  EXPECT_EQ(FrameShareWriter::Create(name_.c_str(), 1 << 20, 1 << 20), nullptr);
 }
 
 TEST(ViewerPictureTest, TwoLedsPerCellInTwentyFourBitColour) {
   // 2 x 3: the third row shares its cell with black.
-  const uint32_t pixels[] = {0xff0000, 0x00ff00,   //
-                             0x0000ff, 0x0000ff,   //
+  const uint32_t pixels[] = {0xff0000, 0x00ff00,  //
+                             0x0000ff, 0x0000ff,  //
                              0x010203, 0x010203};
   std::string out;
   RenderHalfBlocks(pixels, 2, 3, 1, &out);
   const std::string half = "\xe2\x96\x80";
-  EXPECT_EQ(out,
-            "\x1b[38;2;255;0;0m\x1b[48;2;0;0;255m" + half +
-                "\x1b[38;2;0;255;0m" + half + "\x1b[0m\n" +
-                "\x1b[38;2;1;2;3m\x1b[48;2;0;0;0m" + half + half +
-                "\x1b[0m\n");
+  EXPECT_EQ(out, "\x1b[38;2;255;0;0m\x1b[48;2;0;0;255m" + half +
+                     "\x1b[38;2;0;255;0m" + half + "\x1b[0m\n" +
+                     "\x1b[38;2;1;2;3m\x1b[48;2;0;0;0m" + half + half +
+                     "\x1b[0m\n");
 }
 
 TEST(ViewerPictureTest, ShrunkCellsAverageTheirLeds) {
@@ -245,8 +242,11 @@ TEST(ProgramRunnerTest, ReportsStatusAsAShellDoes) {
   struct Case {
     const char* script;
     int status;
-  } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -INT $$", 130},
-               {"kill -TERM $$", 143}, {"kill -ABRT $$", 134}};
+  } cases[] = {{"exit 0", 0},
+               {"exit 3", 3},
+               {"kill -INT $$", 130},
+               {"kill -TERM $$", 143},
+               {"kill -ABRT $$", 134}};
   for (const Case& c : cases) {
     ProgramRunner program;
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
@@ -272,7 +272,8 @@ std::string ReadFile(const std::string& path) {
   if (FILE* f = fopen(path.c_str(), "r")) {
     char buffer[256];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+      text.append(buffer, n);
     fclose(f);
   }
   return text;
@@ -284,7 +285,8 @@ TEST(ViewerRunTest, TwoRunsAtOnceKeepToTheirOwnFrames) {
   // The program makes the frame object, as a matrix program would, and
   // says its name; the longer run checks that the other run left it alone.
   const char* script =
-      "f=/dev/shm/${MATRIX_EMULATOR_FRAME#/}; : > $f; echo $MATRIX_EMULATOR_FRAME >&2; "
+      "f=/dev/shm/${MATRIX_EMULATOR_FRAME#/}; : > $f; echo "
+      "$MATRIX_EMULATOR_FRAME >&2; "
       "sleep $0; test -e $f || exit 9; exit 5";
   const std::string viewer = ViewerPath();
   if (access(viewer.c_str(), X_OK) != 0) {

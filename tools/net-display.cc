@@ -52,7 +52,10 @@ void Catch(int signal_number, void (*handler)(int)) {
 class CanvasSink : public FrameSink {
  public:
   CanvasSink(RGBMatrix* matrix, int x, int y)
-      : matrix_(matrix), offscreen_(matrix->CreateFrameCanvas()), x_(x), y_(y) {}
+      : matrix_(matrix),
+        offscreen_(matrix->CreateFrameCanvas()),
+        x_(x),
+        y_(y) {}
   void ShowFrame(const RegionImage& image) override {
     offscreen_->SetImage(x_, y_, image.rgb(), image.width(), image.height(),
                          image.stride());
@@ -138,7 +141,8 @@ bool OpenListeners(const NetOptions& options, uint32_t listen,
       const int universe = options.universe + u;
       if (universe < 1) continue;  // An Art-Net port-address only.
       if (universe > kE131MaxUniverse ||
-          !socket->JoinGroup(E131MulticastGroup(static_cast<uint16_t>(universe)))) {
+          !socket->JoinGroup(
+              E131MulticastGroup(static_cast<uint16_t>(universe)))) {
         fprintf(stderr, "Universes from %d on arrive by unicast only\n",
                 universe);
         break;
@@ -174,7 +178,8 @@ int main(int argc, char* argv[]) {
   const uint32_t listen = ntohl(listen_address.s_addr);
 
   // Drops root, as the library does, before any packet is read.
-  RGBMatrix* matrix = RGBMatrix::CreateFromOptions(matrix_options, runtime_options);
+  RGBMatrix* matrix =
+      RGBMatrix::CreateFromOptions(matrix_options, runtime_options);
   if (matrix == nullptr) return 1;
   if (!options.has_region) {
     options.region[2] = matrix->width();
@@ -210,7 +215,8 @@ int main(int argc, char* argv[]) {
   Catch(SIGUSR1, OnStatsAsked);
 
   std::vector<struct pollfd> fds;
-  for (const Listener& l : listeners) fds.push_back({l.socket->fd(), POLLIN, 0});
+  for (const Listener& l : listeners)
+    fds.push_back({l.socket->fd(), POLLIN, 0});
   static uint8_t buffer[65536];
   const int64_t stats_interval_ns =
       static_cast<int64_t>(options.stats_seconds * 1e9);
@@ -222,14 +228,20 @@ int main(int argc, char* argv[]) {
     if (stats_interval_ns > 0) {
       wake = std::min(wake, stats_since_ns + stats_interval_ns);
     }
-    const int64_t wait_ms = wake == INT64_MAX ? 1000 : (wake - now + 999999) / 1000000;
-    poll(fds.data(), fds.size(), static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(wait_ms, 1000))));
+    const int64_t wait_ms =
+        wake == INT64_MAX ? 1000 : (wake - now + 999999) / 1000000;
+    poll(fds.data(), fds.size(),
+         static_cast<int>(
+             std::max<int64_t>(0, std::min<int64_t>(wait_ms, 1000))));
     for (const Listener& l : listeners) {
       uint32_t sender;
       ssize_t n;
       // Bounded, so that one flooded port cannot starve the others.
-      for (int i = 0; i < 256 && (n = l.socket->Receive(buffer, sizeof(buffer), &sender)) >= 0; ++i) {
-        receiver.Receive(l.protocol, buffer, std::min<size_t>(n, sizeof(buffer)), sender, NowNs());
+      for (int i = 0; i < 256 && (n = l.socket->Receive(buffer, sizeof(buffer),
+                                                        &sender)) >= 0;
+           ++i) {
+        receiver.Receive(l.protocol, buffer,
+                         std::min<size_t>(n, sizeof(buffer)), sender, NowNs());
         uint32_t poller;
         if (receiver.TakePollRequest(&poller)) {
           AnswerPoll(receiver, options, listen, poller, l.socket.get());

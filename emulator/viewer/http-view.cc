@@ -84,12 +84,18 @@ HttpView* HttpView::Start(const char* listen) {
   mg_init_library(0);
   HttpView* view = new HttpView();
   // No document_root: nothing but the page and the WebSocket is served.
-  const char* options[] = {"listening_ports",    ports.c_str(),
-                           "num_threads",        kThreads,
-                           "request_timeout_ms", kTimeoutMs,
-                           "max_request_size",   kMaxRequestBytes,
-                           "enable_keep_alive",  "no",
-                           "enable_websocket_ping_pong", "yes",
+  const char* options[] = {"listening_ports",
+                           ports.c_str(),
+                           "num_threads",
+                           kThreads,
+                           "request_timeout_ms",
+                           kTimeoutMs,
+                           "max_request_size",
+                           kMaxRequestBytes,
+                           "enable_keep_alive",
+                           "no",
+                           "enable_websocket_ping_pong",
+                           "yes",
                            nullptr};
   struct mg_callbacks callbacks;
   memset(&callbacks, 0, sizeof(callbacks));
@@ -173,7 +179,8 @@ int HttpView::OnConnect(const mg_connection* conn, void* data) {
   const char* origin = mg_get_header(conn, "Origin");
   const char* host = mg_get_header(conn, "Host");
   if (origin != nullptr &&
-      (host == nullptr || std::string(origin) != std::string("http://") + host)) {
+      (host == nullptr ||
+       std::string(origin) != std::string("http://") + host)) {
     return 1;
   }
   std::lock_guard<std::mutex> l(self->clients_mutex_);
@@ -218,7 +225,8 @@ void HttpView::SendLoop() {
   for (;;) {
     {
       std::unique_lock<std::mutex> l(update_mutex_);
-      update_ready_.wait(l, [&] { return stopping_ || update_number_ != number; });
+      update_ready_.wait(l,
+                         [&] { return stopping_ || update_number_ != number; });
       if (stopping_) return;
       number = update_number_;
       update = update_;
@@ -227,9 +235,9 @@ void HttpView::SendLoop() {
     std::lock_guard<std::mutex> l(clients_mutex_);
     for (Client& client : clients_) {
       if (client.given_up) continue;
-      client.given_up = mg_websocket_write(client.conn,
-                                           MG_WEBSOCKET_OPCODE_BINARY,
-                                           update.data(), update.size()) <= 0;
+      client.given_up =
+          mg_websocket_write(client.conn, MG_WEBSOCKET_OPCODE_BINARY,
+                             update.data(), update.size()) <= 0;
     }
   }
 }

@@ -61,7 +61,7 @@ class HttpView {
 
   std::mutex update_mutex_;  // Guards the four below.
   std::condition_variable update_ready_;
-  std::string update_;       // The latest, encoded.
+  std::string update_;  // The latest, encoded.
   uint64_t update_number_ = 0;
   bool stopping_ = false;
 

@@ -78,7 +78,7 @@ struct Flags {
   const char* log = nullptr;
   int wait_ms = 5000;
   bool allow_ended = false;
-  char** program = nullptr;  // argv of the program to run, or null.
+  char** program = nullptr;    // argv of the program to run, or null.
   const char* http = nullptr;  // Where the browser view listens, or null.
 };
 
@@ -269,8 +269,8 @@ struct Picture {
 };
 
 // Lines under the picture: size and refresh, the messages, the keys.
-constexpr int kFooterLines = 2 + static_cast<int>(
-    rgb_matrix::emulator::MessageTail::kLines);
+constexpr int kFooterLines =
+    2 + static_cast<int>(rgb_matrix::emulator::MessageTail::kLines);
 
 // The panel, shrunk to leave room for the footer, or a note that there is
 // nothing to show yet.
@@ -382,8 +382,8 @@ void Live(const Flags& flags, const char* frame, Sources* sources) {
     const bool ended = have_frame && reader.WriterEnded();
 #if MATRIX_VIEWER_HTTP
     if (http_view != nullptr && have_frame) {
-      http_view->Show(picture.pixels.data(), picture.width, picture.height, ended,
-                 footer.status);
+      http_view->Show(picture.pixels.data(), picture.width, picture.height,
+                      ended, footer.status);
     }
 #endif
     if (keys.ReadKey() == 's' && have_frame) {
@@ -465,10 +465,10 @@ int main(int argc, char* argv[]) {
   // A program run here gets a frame of its own, so that two runs at once
   // never show or remove each other's panel.
   const bool own_frame = flags.program != nullptr && flags.frame == nullptr;
-  const std::string frame =
-      flags.frame != nullptr ? flags.frame
-      : own_frame ? "/rgbmatrix-panel-" + std::to_string(getpid())
-                  : rgb_matrix::emulator::kDefaultFrameName;
+  const std::string frame = flags.frame != nullptr ? flags.frame
+                            : own_frame
+                                ? "/rgbmatrix-panel-" + std::to_string(getpid())
+                                : rgb_matrix::emulator::kDefaultFrameName;
   if (flags.snapshot != nullptr) return SnapshotOnce(flags, frame.c_str());
 #if MATRIX_VIEWER_HTTP
   std::unique_ptr<rgb_matrix::emulator::HttpView> http;

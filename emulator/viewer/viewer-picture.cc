@@ -42,8 +42,8 @@ int ShrinkToFit(int width, int height, int columns, int lines) {
   return shrink;
 }
 
-void RenderHalfBlocks(const uint32_t* pixels, int width, int height,
-                      int shrink, std::string* out) {
+void RenderHalfBlocks(const uint32_t* pixels, int width, int height, int shrink,
+                      std::string* out) {
   if (shrink < 1) shrink = 1;
   const int cells_x = (width + shrink - 1) / shrink;
   const int blocks_y = (height + shrink - 1) / shrink;

@@ -19,8 +19,8 @@ int ShrinkToFit(int width, int height, int columns, int lines);
 // words 0x00RRGGBB, row by row) at the cursor, each `shrink` x `shrink`
 // block of LEDs averaged into one cell half. Every line ends with the
 // attributes reset and a newline.
-void RenderHalfBlocks(const uint32_t* pixels, int width, int height,
-                      int shrink, std::string* out);
+void RenderHalfBlocks(const uint32_t* pixels, int width, int height, int shrink,
+                      std::string* out);
 
 }  // namespace emulator
 }  // namespace rgb_matrix

@@ -1,15 +1,14 @@
 // The smallest application of the installed library: a green square in the
 // top left corner of a panel given by the "--led-" flags, held for
 // --hold-ms milliseconds (default 1000).
+#include <rgbmatrix/led-matrix.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <rgbmatrix/led-matrix.h>
-
-int main(int argc, char *argv[]) {
-  rgb_matrix::RGBMatrix *matrix =
+int main(int argc, char* argv[]) {
+  rgb_matrix::RGBMatrix* matrix =
       rgb_matrix::RGBMatrix::CreateFromFlags(&argc, &argv);
   if (matrix == nullptr) return 1;
   int hold_ms = 1000;

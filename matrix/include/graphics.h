@@ -26,8 +26,8 @@ class GlyphSet;
 // lacks as its default glyph. With a background, each glyph's cell is
 // filled with it and grey glyphs are blended; without, they are cut at half
 // coverage.
-int DrawText(Canvas *c, const Font &font, int x, int y, const Color &color,
-             const Color *background_or_null, const char *utf8_text,
+int DrawText(Canvas* c, const Font& font, int x, int y, const Color& color,
+             const Color* background_or_null, const char* utf8_text,
              int letter_spacing = 0);
 
 // A font read through FreeType. Each glyph is rendered once (a bitmap font's
@@ -38,14 +38,14 @@ class Font {
  public:
   Font();
   ~Font();
-  Font(const Font &) = delete;
-  Font &operator=(const Font &) = delete;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
 
   // A bitmap font: BDF, PCF or gzip-compressed PCF (.pcf.gz).
-  bool LoadFont(const char *path);
+  bool LoadFont(const char* path);
   // A scalable font (TrueType, OpenType) rendered with pixel_height pixels
   // to the em, anti-aliased.
-  bool LoadFont(const char *path, int pixel_height);
+  bool LoadFont(const char* path, int pixel_height);
 
   // Cell height, and the distance from the cell's top to the baseline.
   int height() const;
@@ -55,12 +55,12 @@ class Font {
 
   // Makes `into` a font of the same metrics whose glyphs are the 1-pixel
   // ring around this one's: draw it at the same place, then the text.
-  bool Outline(Font *into) const;
+  bool Outline(Font* into) const;
 
  private:
-  friend int DrawText(Canvas *c, const Font &font, int x, int y,
-                      const Color &color, const Color *background_or_null,
-                      const char *utf8_text, int letter_spacing);
+  friend int DrawText(Canvas* c, const Font& font, int x, int y,
+                      const Color& color, const Color* background_or_null,
+                      const char* utf8_text, int letter_spacing);
   // Keeps the font as it was when glyphs is null.
   bool Adopt(std::unique_ptr<GlyphSet> glyphs);
 
@@ -69,11 +69,11 @@ class Font {
 
 // Shapes, clipped to the canvas for any coordinates.
 // Bresenham, both ends drawn.
-void DrawLine(Canvas *c, int x0, int y0, int x1, int y1, const Color &color);
+void DrawLine(Canvas* c, int x0, int y0, int x1, int y1, const Color& color);
 // Midpoint circle: the outline only.
-void DrawCircle(Canvas *c, int x, int y, int radius, const Color &color);
-void FillRect(Canvas *c, int x, int y, int width, int height,
-              const Color &color);
+void DrawCircle(Canvas* c, int x, int y, int radius, const Color& color);
+void FillRect(Canvas* c, int x, int y, int width, int height,
+              const Color& color);
 
 }  // namespace rgb_matrix
 

@@ -15,7 +15,7 @@
 namespace rgb_matrix {
 
 // The version of the library this program runs with, "MAJOR.MINOR.PATCH".
-const char *LibraryVersion();
+const char* LibraryVersion();
 
 class FrameCanvas;
 class PixelMapper;
@@ -35,9 +35,9 @@ class RGBMatrix : public Canvas {
 
     // Appends a message per failed check to *err (or, with a null err,
     // prints them all to stderr). Returns true when every check passed.
-    bool Validate(std::string *err) const;
+    bool Validate(std::string* err) const;
 
-    const char *hardware_mapping;
+    const char* hardware_mapping;
     int rows;
     int cols;
     int chain_length;
@@ -52,9 +52,9 @@ class RGBMatrix : public Canvas {
     bool disable_hardware_pulsing;
     bool show_refresh_rate;
     bool inverse_colors;
-    const char *led_rgb_sequence;
-    const char *pixel_mapper_config;
-    const char *panel_type;
+    const char* led_rgb_sequence;
+    const char* pixel_mapper_config;
+    const char* panel_type;
     int limit_refresh_rate_hz;
   };
 
@@ -62,14 +62,14 @@ class RGBMatrix : public Canvas {
   class Impl;
 
   // Returns null after printing why on stderr.
-  static RGBMatrix *CreateFromOptions(const Options &options,
-                                      const RuntimeOptions &runtime_options);
+  static RGBMatrix* CreateFromOptions(const Options& options,
+                                      const RuntimeOptions& runtime_options);
 
   // Parses "--led-" flags into the given records (local defaults for null
   // ones), then creates the matrix. Null when parsing or creation fails.
-  static RGBMatrix *CreateFromFlags(int *argc, char ***argv,
-                                    Options *m_opt_in = nullptr,
-                                    RuntimeOptions *rt_opt_in = nullptr,
+  static RGBMatrix* CreateFromFlags(int* argc, char*** argv,
+                                    Options* m_opt_in = nullptr,
+                                    RuntimeOptions* rt_opt_in = nullptr,
                                     bool remove_consumed_options = true);
 
   ~RGBMatrix() override;
@@ -81,19 +81,19 @@ class RGBMatrix : public Canvas {
   void Clear() override;
   void Fill(uint8_t red, uint8_t green, uint8_t blue) override;
   // FrameCanvas::SetImage on the active canvas.
-  void SetImage(int x, int y, const uint8_t *rgb, int width, int height,
+  void SetImage(int x, int y, const uint8_t* rgb, int width, int height,
                 size_t stride);
 
   // The canvas belongs to the matrix; never delete it.
-  FrameCanvas *CreateFrameCanvas();
+  FrameCanvas* CreateFrameCanvas();
 
   // Shows `other` from the next eligible frame boundary on and returns the
   // canvas that was on the panel. Null at once without a refresh thread.
-  FrameCanvas *SwapOnVSync(FrameCanvas *other,
+  FrameCanvas* SwapOnVSync(FrameCanvas* other,
                            unsigned int framerate_fraction = 1);
 
   // False when the mapper refuses the current geometry; null is accepted.
-  bool ApplyPixelMapper(const PixelMapper *mapper);
+  bool ApplyPixelMapper(const PixelMapper* mapper);
 
   bool SetPWMBits(uint8_t value);
   uint8_t pwmbits();
@@ -113,11 +113,11 @@ class RGBMatrix : public Canvas {
   bool StartRefresh();
 
  private:
-  explicit RGBMatrix(Impl *impl);
-  RGBMatrix(const RGBMatrix &) = delete;
-  RGBMatrix &operator=(const RGBMatrix &) = delete;
+  explicit RGBMatrix(Impl* impl);
+  RGBMatrix(const RGBMatrix&) = delete;
+  RGBMatrix& operator=(const RGBMatrix&) = delete;
 
-  Impl *const impl_;
+  Impl* const impl_;
 };
 
 // An off-screen frame. Created by the matrix, owned by it, swapped onto the
@@ -133,12 +133,12 @@ class FrameCanvas : public Canvas {
 
   // A width x height block at (x, y); colors holds it row by row. Pixels
   // outside the canvas are skipped.
-  virtual void SetPixels(int x, int y, int width, int height, Color *colors);
+  virtual void SetPixels(int x, int y, int width, int height, Color* colors);
 
   // A packed RGB image (3 bytes a pixel, `stride` bytes from one row to the
   // next) with its top-left corner at (x, y), clipped to the canvas; the
   // same colours as SetPixel for every pixel.
-  void SetImage(int x, int y, const uint8_t *rgb, int width, int height,
+  void SetImage(int x, int y, const uint8_t* rgb, int width, int height,
                 size_t stride);
 
   // Accepts 1..11.
@@ -154,24 +154,24 @@ class FrameCanvas : public Canvas {
 
   // *data points at this canvas's own bit planes (valid while the canvas
   // lives); *len is their size in bytes.
-  void Serialize(const char **data, size_t *len) const;
+  void Serialize(const char** data, size_t* len) const;
   // False, and nothing changed, unless len matches Serialize's length.
-  bool Deserialize(const char *data, size_t len);
+  bool Deserialize(const char* data, size_t len);
   // Copies the bit planes only, not the settings.
-  void CopyFrom(const FrameCanvas &other);
+  void CopyFrom(const FrameCanvas& other);
 
  private:
   friend class RGBMatrix;
   friend class RGBMatrix::Impl;
 
-  explicit FrameCanvas(internal::Framebuffer *frame) : frame_(frame) {}
+  explicit FrameCanvas(internal::Framebuffer* frame) : frame_(frame) {}
   ~FrameCanvas() override;
-  FrameCanvas(const FrameCanvas &) = delete;
-  FrameCanvas &operator=(const FrameCanvas &) = delete;
+  FrameCanvas(const FrameCanvas&) = delete;
+  FrameCanvas& operator=(const FrameCanvas&) = delete;
 
-  internal::Framebuffer *framebuffer() { return frame_; }
+  internal::Framebuffer* framebuffer() { return frame_; }
 
-  internal::Framebuffer *const frame_;
+  internal::Framebuffer* const frame_;
 };
 
 // How the process runs. String fields are borrowed.
@@ -184,21 +184,21 @@ struct RuntimeOptions {
   // >0: drop root after setup; 0: keep it; <0: flags not offered.
   int drop_privileges;
   bool do_gpio_init;
-  const char *drop_priv_user;
-  const char *drop_priv_group;
+  const char* drop_priv_user;
+  const char* drop_priv_group;
 };
 
 // Consumes "--led-" flags into the records (local defaults for null ones).
 // False on null argc/argv, on any malformed flag, or when help was asked.
-bool ParseOptionsFromFlags(int *argc, char ***argv,
-                           RGBMatrix::Options *m_opt_in,
-                           RuntimeOptions *rt_opt_in,
+bool ParseOptionsFromFlags(int* argc, char*** argv,
+                           RGBMatrix::Options* m_opt_in,
+                           RuntimeOptions* rt_opt_in,
                            bool remove_consumed_options = true);
 
 // Describes every "--led-" flag, with the records' values as defaults.
-void PrintMatrixFlags(FILE *out,
-                      const RGBMatrix::Options &d = RGBMatrix::Options(),
-                      const RuntimeOptions &r = RuntimeOptions());
+void PrintMatrixFlags(FILE* out,
+                      const RGBMatrix::Options& d = RGBMatrix::Options(),
+                      const RuntimeOptions& r = RuntimeOptions());
 
 }  // namespace rgb_matrix
 

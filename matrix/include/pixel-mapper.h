@@ -41,8 +41,8 @@ class PixelMapper {
   // REQUIRES: the visible pixel lies inside the size GetSizeMapping gave for
   // this matrix size. Outputs may be left unwritten for unmapped pixels.
   virtual void MapVisibleToMatrix(int matrix_width, int matrix_height,
-                                  int visible_x, int visible_y,
-                                  int* matrix_x, int* matrix_y) const = 0;
+                                  int visible_x, int visible_y, int* matrix_x,
+                                  int* matrix_y) const = 0;
 };
 
 // Adds an application's mapper to the process-wide registry. A mapper whose

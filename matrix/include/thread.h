@@ -42,7 +42,7 @@ class Thread {
   void WaitStopped();
 
  private:
-  static void *PthreadCallRun(void *tobject);
+  static void* PthreadCallRun(void* tobject);
 
   bool started_;
   pthread_t thread_;
@@ -57,12 +57,12 @@ class RGBMATRIX_CAPABILITY("mutex") Mutex {
 
   // Negative timeout_ms waits without limit. Returns true when woken by a
   // signal, false on timeout or failure. A spurious wake-up counts as woken.
-  bool WaitOn(pthread_cond_t *cond, long timeout_ms = -1)
+  bool WaitOn(pthread_cond_t* cond, long timeout_ms = -1)
       RGBMATRIX_REQUIRES(this);
 
  private:
-  Mutex(const Mutex &) = delete;
-  Mutex &operator=(const Mutex &) = delete;
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
 
   pthread_mutex_t mutex_;
 };
@@ -70,16 +70,16 @@ class RGBMATRIX_CAPABILITY("mutex") Mutex {
 // Holds a Mutex for the lifetime of the scope.
 class RGBMATRIX_SCOPED_CAPABILITY MutexLock {
  public:
-  explicit MutexLock(Mutex *m) RGBMATRIX_ACQUIRE(m) : mutex_(m) {
+  explicit MutexLock(Mutex* m) RGBMATRIX_ACQUIRE(m) : mutex_(m) {
     mutex_->Lock();
   }
   ~MutexLock() RGBMATRIX_RELEASE() { mutex_->Unlock(); }
 
  private:
-  MutexLock(const MutexLock &) = delete;
-  MutexLock &operator=(const MutexLock &) = delete;
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
 
-  Mutex *const mutex_;
+  Mutex* const mutex_;
 };
 
 }  // namespace rgb_matrix

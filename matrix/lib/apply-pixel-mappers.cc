@@ -17,8 +17,7 @@ bool RGBMatrix::Impl::ApplyPixelMapper(const PixelMapper* mapper) {
   const int old_width = old_mapper->width();
   const int old_height = old_mapper->height();
   int new_width, new_height;
-  if (!mapper->GetSizeMapping(old_width, old_height, &new_width,
-                              &new_height)) {
+  if (!mapper->GetSizeMapping(old_width, old_height, &new_width, &new_height)) {
     return false;
   }
   PixelDesignatorMap* new_mapper = new PixelDesignatorMap(
@@ -26,8 +25,7 @@ bool RGBMatrix::Impl::ApplyPixelMapper(const PixelMapper* mapper) {
   for (int y = 0; y < new_height; ++y) {
     for (int x = 0; x < new_width; ++x) {
       int orig_x = -1, orig_y = -1;
-      mapper->MapVisibleToMatrix(old_width, old_height, x, y, &orig_x,
-                                 &orig_y);
+      mapper->MapVisibleToMatrix(old_width, old_height, x, y, &orig_x, &orig_y);
       if (orig_x < 0 || orig_y < 0 || orig_x >= old_width ||
           orig_y >= old_height) {
         fprintf(stderr,
@@ -74,7 +72,8 @@ bool RGBMatrix::Impl::ApplyNamedPixelMappers(const char* pixel_mapper_config,
       }
       continue;
     }
-    const PixelMapper* mapper = FindPixelMapper(name, chain, parallel, parameter);
+    const PixelMapper* mapper =
+        FindPixelMapper(name, chain, parallel, parameter);
     if (mapper == nullptr || !ApplyPixelMapper(mapper)) all_applied = false;
   }
   return all_applied;

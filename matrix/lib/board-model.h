@@ -5,7 +5,12 @@
 namespace rgb_matrix {
 namespace internal {
 
-enum RaspberryPiModel { PI_MODEL_1 = 0, PI_MODEL_2 = 1, PI_MODEL_3 = 2, PI_MODEL_4 = 3 };
+enum RaspberryPiModel {
+  PI_MODEL_1 = 0,
+  PI_MODEL_2 = 1,
+  PI_MODEL_3 = 2,
+  PI_MODEL_4 = 3
+};
 
 // Computed once per process (messages, if any, appear once), then cached.
 RaspberryPiModel GetPiModel();

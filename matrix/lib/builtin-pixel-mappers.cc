@@ -228,12 +228,12 @@ class VerticalMapper : public PixelMapper {
     const int x_within_panel = x % panel_width;
     const int y_within_panel = y % panel_height;
     const bool needs_flipping = z_ && (y / panel_height) % 2 == 1;
-    *matrix_x = x_panel_start + (needs_flipping
-                                     ? panel_width - 1 - x_within_panel
-                                     : x_within_panel);
-    *matrix_y = y_panel_start + (needs_flipping
-                                     ? panel_height - 1 - y_within_panel
-                                     : y_within_panel);
+    *matrix_x =
+        x_panel_start +
+        (needs_flipping ? panel_width - 1 - x_within_panel : x_within_panel);
+    *matrix_y =
+        y_panel_start +
+        (needs_flipping ? panel_height - 1 - y_within_panel : y_within_panel);
   }
 
  private:
@@ -248,10 +248,9 @@ namespace internal {
 
 const std::vector<PixelMapper*>& GetBuiltinPixelMappers() {
   static const std::vector<PixelMapper*>* const builtins =
-      new std::vector<PixelMapper*>{new RotatePixelMapper(),
-                                    new UArrangementMapper(),
-                                    new VerticalMapper(),
-                                    new MirrorPixelMapper()};
+      new std::vector<PixelMapper*>{
+          new RotatePixelMapper(), new UArrangementMapper(),
+          new VerticalMapper(), new MirrorPixelMapper()};
   return *builtins;
 }
 

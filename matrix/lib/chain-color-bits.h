@@ -9,7 +9,7 @@ namespace rgb_matrix {
 namespace internal {
 
 // The OR of the six colour lines of chains 0 .. chains - 1 (at most all six).
-inline gpio_bits_t ColorBitsOfChains(const HardwareMapping &h, int chains) {
+inline gpio_bits_t ColorBitsOfChains(const HardwareMapping& h, int chains) {
   gpio_bits_t bits = 0;
   for (int k = 0; k < chains && k < kMaxParallelChains; ++k) {
     const ChainColorLines l = GetChainColorLines(h, k);

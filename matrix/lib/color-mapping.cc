@@ -16,11 +16,12 @@ uint16_t luminance_cie1931(uint8_t c, uint8_t brightness) {
   } else {
     lightness = pow((v + 16.0f) / 116.0, 3);
   }
-  return static_cast<uint16_t>(roundf(static_cast<float>(lightness * out_factor)));
+  return static_cast<uint16_t>(
+      roundf(static_cast<float>(lightness * out_factor)));
 }
 
-ColorLookup *CreateLuminanceCIE1931LookupTable() {
-  ColorLookup *table = new ColorLookup[100];
+ColorLookup* CreateLuminanceCIE1931LookupTable() {
+  ColorLookup* table = new ColorLookup[100];
   for (int b = 1; b <= 100; ++b) {
     for (int c = 0; c < 256; ++c) {
       table[b - 1].color[c] = luminance_cie1931(c, b);

@@ -17,11 +17,11 @@ struct ColorLookup {
 uint16_t luminance_cie1931(uint8_t c, uint8_t brightness);
 
 // 100 rows, row b - 1 for brightness b. The caller owns the result.
-ColorLookup *CreateLuminanceCIE1931LookupTable();
+ColorLookup* CreateLuminanceCIE1931LookupTable();
 
 // Built on first use, once even under concurrent first users; never freed.
-inline const ColorLookup *CIE1931LookupTable() {
-  static const ColorLookup *const table = CreateLuminanceCIE1931LookupTable();
+inline const ColorLookup* CIE1931LookupTable() {
+  static const ColorLookup* const table = CreateLuminanceCIE1931LookupTable();
   return table;
 }
 

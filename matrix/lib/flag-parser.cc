@@ -47,8 +47,8 @@ const char* AfterFlagName(const char* arg, const char* prefix,
 // Matches a flag that takes a value, either after '=' or as the next
 // argument (then consumed too). A missing value is reported, counted and
 // given as null; the flag still counts as consumed.
-bool ConsumeFlagValue(const char* flag_name, ArgIterator* pos,
-                      ArgIterator end, const char** value, int* error) {
+bool ConsumeFlagValue(const char* flag_name, ArgIterator* pos, ArgIterator end,
+                      const char** value, int* error) {
   const char* rest = AfterFlagName(**pos, kFlagPrefix, flag_name);
   if (rest == nullptr) return false;
   if (*rest == '=') {
@@ -57,17 +57,15 @@ bool ConsumeFlagValue(const char* flag_name, ArgIterator* pos,
     ++*pos;
     *value = **pos;
   } else {
-    fprintf(stderr, "Parameter expected after %s%s\n", kFlagPrefix,
-            flag_name);
+    fprintf(stderr, "Parameter expected after %s%s\n", kFlagPrefix, flag_name);
     ++*error;
     *value = nullptr;
   }
   return true;
 }
 
-bool ConsumeStringFlag(const char* flag_name, ArgIterator* pos,
-                       ArgIterator end, const char** result_value,
-                       int* error) {
+bool ConsumeStringFlag(const char* flag_name, ArgIterator* pos, ArgIterator end,
+                       const char** result_value, int* error) {
   const char* value;
   if (!ConsumeFlagValue(flag_name, pos, end, &value, error)) return false;
   *result_value = value != nullptr ? KeepCopy(value) : nullptr;
@@ -205,7 +203,8 @@ Match MatchFlag(ArgIterator* pos, ArgIterator end, RGBMatrix::Options* mopt,
     ropt->daemon = value ? 1 : 0;
     return Match::kConsumed;
   }
-  if (ropt->drop_privileges >= 0 && ConsumeBoolFlag("drop-privs", arg, &value)) {
+  if (ropt->drop_privileges >= 0 &&
+      ConsumeBoolFlag("drop-privs", arg, &value)) {
     ropt->drop_privileges = value ? 1 : 0;
     return Match::kConsumed;
   }

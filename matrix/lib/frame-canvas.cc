@@ -14,11 +14,11 @@ void FrameCanvas::SetPixel(int x, int y, uint8_t red, uint8_t green,
 }
 
 void FrameCanvas::SetPixels(int x, int y, int width, int height,
-                            Color *colors) {
+                            Color* colors) {
   frame_->SetPixels(x, y, width, height, colors);
 }
 
-void FrameCanvas::SetImage(int x, int y, const uint8_t *rgb, int width,
+void FrameCanvas::SetImage(int x, int y, const uint8_t* rgb, int width,
                            int height, size_t stride) {
   frame_->SetImage(x, y, rgb, width, height, stride);
 }
@@ -29,7 +29,9 @@ void FrameCanvas::Fill(uint8_t red, uint8_t green, uint8_t blue) {
   frame_->Fill(red, green, blue);
 }
 
-bool FrameCanvas::SetPWMBits(uint8_t value) { return frame_->SetPWMBits(value); }
+bool FrameCanvas::SetPWMBits(uint8_t value) {
+  return frame_->SetPWMBits(value);
+}
 uint8_t FrameCanvas::pwmbits() { return frame_->pwmbits(); }
 
 void FrameCanvas::set_luminance_correct(bool on) {
@@ -44,15 +46,15 @@ void FrameCanvas::SetBrightness(uint8_t brightness) {
 }
 uint8_t FrameCanvas::brightness() { return frame_->brightness(); }
 
-void FrameCanvas::Serialize(const char **data, size_t *len) const {
+void FrameCanvas::Serialize(const char** data, size_t* len) const {
   frame_->Serialize(data, len);
 }
 
-bool FrameCanvas::Deserialize(const char *data, size_t len) {
+bool FrameCanvas::Deserialize(const char* data, size_t len) {
   return frame_->Deserialize(data, len);
 }
 
-void FrameCanvas::CopyFrom(const FrameCanvas &other) {
+void FrameCanvas::CopyFrom(const FrameCanvas& other) {
   frame_->CopyFrom(other.frame_);
 }
 

@@ -39,11 +39,11 @@ struct PixelDesignator {
 // matrix. Pixel mappers build a new one and replace it as a whole.
 class PixelDesignatorMap {
  public:
-  PixelDesignatorMap(int width, int height, const PixelDesignator &fill_bits);
+  PixelDesignatorMap(int width, int height, const PixelDesignator& fill_bits);
   ~PixelDesignatorMap();
 
   // Null outside the grid.
-  PixelDesignator *get(int x, int y) {
+  PixelDesignator* get(int x, int y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
     return buffer_ + (static_cast<size_t>(y) * width_ + x);
   }
@@ -52,7 +52,7 @@ class PixelDesignatorMap {
   int height() const { return height_; }
 
   // Union of each colour's lines over all chains, for Fill().
-  const PixelDesignator &GetFillColorBits() { return fill_bits_; }
+  const PixelDesignator& GetFillColorBits() { return fill_bits_; }
 
   // True only for the map a frame builds itself, before any mapper: each
   // row pair of a chain then lies in consecutive words of the same planes.
@@ -60,19 +60,19 @@ class PixelDesignatorMap {
   void set_unmapped() { unmapped_ = true; }
 
  private:
-  PixelDesignatorMap(const PixelDesignatorMap &) = delete;
-  PixelDesignatorMap &operator=(const PixelDesignatorMap &) = delete;
+  PixelDesignatorMap(const PixelDesignatorMap&) = delete;
+  PixelDesignatorMap& operator=(const PixelDesignatorMap&) = delete;
 
   const int width_;
   const int height_;
   const PixelDesignator fill_bits_;
-  PixelDesignator *const buffer_;
+  PixelDesignator* const buffer_;
   bool unmapped_ = false;
 };
 
 // The output-enable pulser the scan-out lights each plane with; created once
 // by the GPIO bring-up, never freed. Null until then.
-extern PinPulser *sOutputEnablePulser;
+extern PinPulser* sOutputEnablePulser;
 
 class Framebuffer {
  public:
@@ -83,24 +83,24 @@ class Framebuffer {
   // filled here with the default designators if still empty.
   // REQUIRES: InitHardwareMapping() was called.
   Framebuffer(int rows, int columns, int parallel, int scan_mode,
-              const char *led_sequence, bool inverse_color,
-              PixelDesignatorMap **mapper);
+              const char* led_sequence, bool inverse_color,
+              PixelDesignatorMap** mapper);
   ~Framebuffer();
 
   // Selects the wiring for the whole process; null or "" is "regular".
   // Aborts for a name that is not in the table.
-  static void InitHardwareMapping(const char *named_hardware);
+  static void InitHardwareMapping(const char* named_hardware);
 
   // The line that carries colour `col` ('R', 'G' or 'B') under
   // led_sequence. Aborts when the sequence lacks the colour.
-  static gpio_bits_t GetGpioFromLedSequence(char col, const char *led_sequence,
+  static gpio_bits_t GetGpioFromLedSequence(char col, const char* led_sequence,
                                             gpio_bits_t default_r,
                                             gpio_bits_t default_g,
                                             gpio_bits_t default_b);
 
   // Once per process: claims the panel lines, creates row_setter_ and
   // sOutputEnablePulser.
-  static void InitGPIO(GPIO *io, int rows, int parallel,
+  static void InitGPIO(GPIO* io, int rows, int parallel,
                        bool allow_hardware_pulsing, int pwm_lsb_nanoseconds,
                        int dither_bits, int row_address_type);
   // Ends the process (exit 1, with InitGPIO's messages) when InitGPIO would,
@@ -109,10 +109,10 @@ class Framebuffer {
   static void ExitUnlessPulserCanStart(bool allow_hardware_pulsing);
 
   // Configures FM6126A/FM6127 column drivers; nothing for null or "".
-  static void InitializePanels(GPIO *io, const char *panel_type, int columns);
+  static void InitializePanels(GPIO* io, const char* panel_type, int columns);
   // True for null, "" and the chips InitializePanels knows; otherwise says
   // so on stderr.
-  static bool CheckPanelType(const char *panel_type);
+  static bool CheckPanelType(const char* panel_type);
 
   bool SetPWMBits(uint8_t value);
   uint8_t pwmbits() { return pwm_bits_; }
@@ -134,57 +134,56 @@ class Framebuffer {
   int height() const { return (*shared_mapper_)->height(); }
 
   void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b);
-  void SetPixels(int x, int y, int width, int height, Color *colors);
-  void SetImage(int x, int y, const uint8_t *rgb, int width, int height,
+  void SetPixels(int x, int y, int width, int height, Color* colors);
+  void SetImage(int x, int y, const uint8_t* rgb, int width, int height,
                 size_t stride);
   void Fill(uint8_t r, uint8_t g, uint8_t b);
   void Clear();
 
-  void Serialize(const char **data, size_t *len) const;
-  bool Deserialize(const char *data, size_t len);
-  void CopyFrom(const Framebuffer *other);
+  void Serialize(const char** data, size_t* len) const;
+  bool Deserialize(const char* data, size_t len);
+  void CopyFrom(const Framebuffer* other);
 
   // Sends the whole frame out once, planes from pwm_low_bit up.
   // REQUIRES: InitGPIO() has run.
-  void DumpToMatrix(GPIO *io, int pwm_low_bit);
+  void DumpToMatrix(GPIO* io, int pwm_low_bit);
 
   // Fills *d with the unmapped designator of pixel (x, y).
-  void InitDefaultDesignator(int x, int y, const char *seq,
-                             PixelDesignator *d);
+  void InitDefaultDesignator(int x, int y, const char* seq, PixelDesignator* d);
 
   // The selected wiring; null until InitHardwareMapping().
-  static const HardwareMapping *hardware_mapping_;
+  static const HardwareMapping* hardware_mapping_;
   // The process's row address setter; null until InitGPIO().
-  static RowAddressSetter *row_setter_;
+  static RowAddressSetter* row_setter_;
 
  private:
-  Framebuffer(const Framebuffer &) = delete;
-  Framebuffer &operator=(const Framebuffer &) = delete;
+  Framebuffer(const Framebuffer&) = delete;
+  Framebuffer& operator=(const Framebuffer&) = delete;
 
   // color_table_ for the current luminance, brightness and inverse.
   void UpdateColorTable();
 
   template <bool kSingleBitLines>
-  void SetPixelAt(const PixelDesignator &d, uint8_t r, uint8_t g, uint8_t b);
+  void SetPixelAt(const PixelDesignator& d, uint8_t r, uint8_t g, uint8_t b);
   // Out of line, so that the common case keeps its registers.
-  void SetPixelOnSharedLines(const PixelDesignator &d, uint8_t r, uint8_t g,
+  void SetPixelOnSharedLines(const PixelDesignator& d, uint8_t r, uint8_t g,
                              uint8_t b);
   template <bool kSingleBitLines>
-  void SetImageByPixel(int x, int y, const uint8_t *rgb, int width,
-                       int height, size_t stride);
+  void SetImageByPixel(int x, int y, const uint8_t* rgb, int width, int height,
+                       size_t stride);
   template <bool kSingleBitLines>
-  void SetImageByRowPairs(int x, int y, const uint8_t *rgb, int width,
+  void SetImageByRowPairs(int x, int y, const uint8_t* rgb, int width,
                           int height, size_t stride);
   // `count` words of one row pair from plane 0 at `plane0`; a row absent
   // from the image has no lines in its designator and its pixels are read
   // but change nothing.
   template <bool kSingleBitLines>
-  void WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
-                    const PixelDesignator &top_lines, const uint8_t *bottom,
-                    const PixelDesignator &bottom_lines, int count);
+  void WriteRowPair(gpio_bits_t* plane0, const uint8_t* top,
+                    const PixelDesignator& top_lines, const uint8_t* bottom,
+                    const PixelDesignator& bottom_lines, int count);
 
   // Word of row pair double_row, plane bit, column.
-  gpio_bits_t *ValueAt(int double_row, int column, int bit) {
+  gpio_bits_t* ValueAt(int double_row, int column, int bit) {
     const size_t plane_words = static_cast<size_t>(columns_);
     return bitplane_buffer_ +
            ((static_cast<size_t>(double_row) * kBitPlanes + bit) * plane_words +
@@ -208,12 +207,12 @@ class Framebuffer {
 
   const int double_rows_;
   const size_t buffer_size_;
-  gpio_bits_t *bitplane_buffer_;
-  PixelDesignatorMap **const shared_mapper_;
+  gpio_bits_t* bitplane_buffer_;
+  PixelDesignatorMap** const shared_mapper_;
 };
 
 template <bool kSingleBitLines>
-RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator &d,
+RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator& d,
                                                      uint8_t r, uint8_t g,
                                                      uint8_t b) {
   using Placed = PlacedIntensity<kSingleBitLines>;
@@ -233,7 +232,7 @@ RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator &d,
 // Inline: the public SetPixel paths then make one call per pixel.
 RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixel(int x, int y, uint8_t r,
                                                    uint8_t g, uint8_t b) {
-  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
+  const PixelDesignator* d = (*shared_mapper_)->get(x, y);
   if (d == nullptr || d->gpio_word < 0) return;
   if (__builtin_expect(single_bit_lines_, 1)) {
     SetPixelAt<true>(*d, r, g, b);

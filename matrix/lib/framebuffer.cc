@@ -29,8 +29,8 @@ size_t BitplaneBufferBytes(int rows, int columns) {
   return bytes;
 }
 
-gpio_bits_t *AllocateBitplanes(size_t bytes, int rows, int columns) {
-  void *buffer = (bytes == SIZE_MAX) ? nullptr : malloc(bytes);
+gpio_bits_t* AllocateBitplanes(size_t bytes, int rows, int columns) {
+  void* buffer = (bytes == SIZE_MAX) ? nullptr : malloc(bytes);
   if (buffer == nullptr) {
     fprintf(stderr,
             "A frame of %d rows and %d columns can't be allocated "
@@ -38,12 +38,12 @@ gpio_bits_t *AllocateBitplanes(size_t bytes, int rows, int columns) {
             rows, columns);
     abort();
   }
-  return static_cast<gpio_bits_t *>(buffer);
+  return static_cast<gpio_bits_t*>(buffer);
 }
 
 // Every colour's lines over all six chains, so that Fill() reaches each
 // chain whatever the parallel count.
-PixelDesignator FillColorBits(const HardwareMapping &h, const char *seq) {
+PixelDesignator FillColorBits(const HardwareMapping& h, const char* seq) {
   gpio_bits_t r = 0, g = 0, b = 0;
   for (int k = 0; k < kMaxParallelChains; ++k) {
     const ChainColorLines lines = GetChainColorLines(h, k);
@@ -60,7 +60,7 @@ PixelDesignator FillColorBits(const HardwareMapping &h, const char *seq) {
 
 // The arithmetic of the pixel writes is cheaper when each colour is on a
 // single line.
-bool ColorLinesAreSingleBits(const HardwareMapping &h) {
+bool ColorLinesAreSingleBits(const HardwareMapping& h) {
   for (int k = 0; k < kMaxParallelChains; ++k) {
     const ChainColorLines l = GetChainColorLines(h, k);
     for (gpio_bits_t line : {l.r1, l.g1, l.b1, l.r2, l.g2, l.b2}) {
@@ -70,22 +70,23 @@ bool ColorLinesAreSingleBits(const HardwareMapping &h) {
   return true;
 }
 
-#define CONSTRUCTOR_ASSERT(expr)                                                        \
-  FIXED_ASSERT_TEXT(expr, #expr, "framebuffer", __LINE__,                               \
-                    "rgb_matrix::internal::Framebuffer::Framebuffer(int, int, int, int, " \
-                    "const char*, bool, rgb_matrix::internal::PixelDesignatorMap**)")
+#define CONSTRUCTOR_ASSERT(expr)                                            \
+  FIXED_ASSERT_TEXT(                                                        \
+      expr, #expr, "framebuffer", __LINE__,                                 \
+      "rgb_matrix::internal::Framebuffer::Framebuffer(int, int, int, int, " \
+      "const char*, bool, rgb_matrix::internal::PixelDesignatorMap**)")
 
 }  // namespace
 
-const HardwareMapping *Framebuffer::hardware_mapping_ = nullptr;
+const HardwareMapping* Framebuffer::hardware_mapping_ = nullptr;
 
-void Framebuffer::InitHardwareMapping(const char *named_hardware) {
+void Framebuffer::InitHardwareMapping(const char* named_hardware) {
   hardware_mapping_ = HardwareMappingNamed(named_hardware);
 }
 
 Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
-                         const char *led_sequence, bool inverse_color,
-                         PixelDesignatorMap **mapper)
+                         const char* led_sequence, bool inverse_color,
+                         PixelDesignatorMap** mapper)
     : rows_(rows),
       parallel_(parallel),
       height_(rows * parallel),
@@ -120,7 +121,7 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
 
   bitplane_buffer_ = AllocateBitplanes(buffer_size_, rows, columns);
   if (*shared_mapper_ == nullptr) {
-    PixelDesignatorMap *map = new PixelDesignatorMap(
+    PixelDesignatorMap* map = new PixelDesignatorMap(
         columns_, height_, FillColorBits(*hardware_mapping_, led_sequence));
     *shared_mapper_ = map;
     for (int y = 0; y < height_; ++y) {
@@ -155,7 +156,7 @@ void Framebuffer::UpdateColorTable() {
 void Framebuffer::Fill(uint8_t r, uint8_t g, uint8_t b) {
   const uint16_t red = color_table_[r], green = color_table_[g],
                  blue = color_table_[b];
-  const PixelDesignator &fill = (*shared_mapper_)->GetFillColorBits();
+  const PixelDesignator& fill = (*shared_mapper_)->GetFillColorBits();
 
   for (int plane = kBitPlanes - pwm_bits_; plane < kBitPlanes; ++plane) {
     const uint16_t plane_mask = 1u << plane;
@@ -164,7 +165,7 @@ void Framebuffer::Fill(uint8_t r, uint8_t g, uint8_t b) {
     if (green & plane_mask) plane_bits |= fill.g_bit;
     if (blue & plane_mask) plane_bits |= fill.b_bit;
     for (int row = 0; row < double_rows_; ++row) {
-      gpio_bits_t *start = ValueAt(row, 0, plane);
+      gpio_bits_t* start = ValueAt(row, 0, plane);
       std::fill(start, start + columns_, plane_bits);
     }
   }
@@ -178,18 +179,18 @@ void Framebuffer::Clear() {
   }
 }
 
-void Framebuffer::Serialize(const char **data, size_t *len) const {
-  *data = reinterpret_cast<const char *>(bitplane_buffer_);
+void Framebuffer::Serialize(const char** data, size_t* len) const {
+  *data = reinterpret_cast<const char*>(bitplane_buffer_);
   *len = buffer_size_;
 }
 
-bool Framebuffer::Deserialize(const char *data, size_t len) {
+bool Framebuffer::Deserialize(const char* data, size_t len) {
   if (len != buffer_size_ || data == nullptr) return false;
   memmove(bitplane_buffer_, data, len);  // data may be this frame's own bytes.
   return true;
 }
 
-void Framebuffer::CopyFrom(const Framebuffer *other) {
+void Framebuffer::CopyFrom(const Framebuffer* other) {
   // A frame of another size would overrun one of the two buffers.
   if (other == this || other == nullptr ||
       other->buffer_size_ != buffer_size_) {

@@ -17,24 +17,26 @@ namespace {
 
 constexpr int kMaxAvailableBit = 31;
 
-volatile uint32_t *FunctionSelectWord(int line) {
+volatile uint32_t* FunctionSelectWord(int line) {
   return s_GPIO_registers + internal::GpioFunctionSelectOffset(line) / 4;
 }
 
 // Function select is read-modify-write of a word shared by ten lines.
 void SetInputFunction(int line) {
-  volatile uint32_t *word = FunctionSelectWord(line);
-  RegisterWrite(word, RegisterRead(word) & ~(internal::kGpioFunctionMask
-                                             << internal::GpioFunctionSelectShift(line)));
+  volatile uint32_t* word = FunctionSelectWord(line);
+  RegisterWrite(
+      word, RegisterRead(word) & ~(internal::kGpioFunctionMask
+                                   << internal::GpioFunctionSelectShift(line)));
 }
 
 // Two separate accesses, input first: never passes through an alternate
 // function on the way.
 void SetOutputFunction(int line) {
   SetInputFunction(line);
-  volatile uint32_t *word = FunctionSelectWord(line);
-  RegisterWrite(word, RegisterRead(word) | (internal::kGpioFunctionOutput
-                                            << internal::GpioFunctionSelectShift(line)));
+  volatile uint32_t* word = FunctionSelectWord(line);
+  RegisterWrite(
+      word, RegisterRead(word) | (internal::kGpioFunctionOutput
+                                  << internal::GpioFunctionSelectShift(line)));
 }
 
 }  // namespace

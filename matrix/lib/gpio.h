@@ -79,9 +79,9 @@ class GPIO {
   gpio_bits_t input_bits_;
   gpio_bits_t reserved_bits_;
   int slowdown_;
-  volatile uint32_t *gpio_set_bits_low_;
-  volatile uint32_t *gpio_clr_bits_low_;
-  volatile uint32_t *gpio_read_bits_low_;
+  volatile uint32_t* gpio_set_bits_low_;
+  volatile uint32_t* gpio_clr_bits_low_;
+  volatile uint32_t* gpio_read_bits_low_;
 };
 
 // Lights the panel for one bit plane: holds the output-enable line(s) at
@@ -93,9 +93,9 @@ class PinPulser {
   // based one. Null if the GPIO block cannot be mapped. Ends the process
   // (exit 1) when the hardware pulser lacks its registers or the Pi's sound
   // module is loaded. Caller owns the result.
-  static PinPulser *Create(GPIO *io, gpio_bits_t gpio_mask,
+  static PinPulser* Create(GPIO* io, gpio_bits_t gpio_mask,
                            bool allow_hardware_pulsing,
-                           const std::vector<int> &pulse_nanos);
+                           const std::vector<int>& pulse_nanos);
 
   virtual ~PinPulser() {}
 

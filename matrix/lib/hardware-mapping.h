@@ -10,7 +10,7 @@ namespace internal {
 // A field of 0 means the signal is not wired; a field with several bits
 // drives all of those lines alike. Field order is part of the table layout.
 struct HardwareMapping {
-  const char *name;  // Null ends the table.
+  const char* name;         // Null ends the table.
   int max_parallel_chains;  // 0 = not computed yet.
 
   gpio_bits_t output_enable;
@@ -47,19 +47,19 @@ struct ChainColorLines {
 constexpr int kMaxParallelChains = 6;
 
 // REQUIRES: 0 <= chain < kMaxParallelChains.
-ChainColorLines GetChainColorLines(const HardwareMapping &h, int chain);
+ChainColorLines GetChainColorLines(const HardwareMapping& h, int chain);
 
 // The built-in wirings, ended by a row with a null name. Writable only so
 // that a selected row can remember its computed max_parallel_chains.
 extern HardwareMapping matrix_hardware_mappings[];
 
 // The built-in wiring of that name (case-insensitive); null if none.
-HardwareMapping *FindHardwareMapping(const char *name);
+HardwareMapping* FindHardwareMapping(const char* name);
 
 // The built-in wiring of that name (case-insensitive; null or "" is
 // "regular"), its max_parallel_chains computed. Aborts with the list of
 // names for an unknown one.
-const HardwareMapping *HardwareMappingNamed(const char *named_hardware);
+const HardwareMapping* HardwareMappingNamed(const char* named_hardware);
 
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -21,7 +21,8 @@ void ExitUnlessHardwarePulserCanStart(gpio_bits_t gpio_mask);
 
 // REQUIRES: HardwarePulserCanHandle(pins), Timers::Init() done, pulse_nanos
 // not empty. Ends the process (exit 1) when the Pi's sound module is loaded.
-PinPulser *NewHardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos);
+PinPulser* NewHardwarePinPulser(gpio_bits_t pins,
+                                const std::vector<int>& pulse_nanos);
 
 }  // namespace internal
 }  // namespace rgb_matrix

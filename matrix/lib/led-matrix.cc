@@ -227,8 +227,8 @@ RGBMatrix* RGBMatrix::CreateFromOptions(const Options& options,
 
   // Names are resolved before anything changes, and while a refusal can
   // still be seen.
-  const bool drop = runtime_options.drop_privileges > 0 &&
-                    internal::RunningAsRoot();
+  const bool drop =
+      runtime_options.drop_privileges > 0 && internal::RunningAsRoot();
   internal::PrivilegeTarget target;
   if (drop && !internal::ResolvePrivilegeTarget(runtime_options.drop_priv_user,
                                                 runtime_options.drop_priv_group,
@@ -302,7 +302,7 @@ void RGBMatrix::SetPixel(int x, int y, uint8_t red, uint8_t green,
                          uint8_t blue) {
   impl_->active_->frame_->SetPixel(x, y, red, green, blue);
 }
-void RGBMatrix::SetImage(int x, int y, const uint8_t *rgb, int width,
+void RGBMatrix::SetImage(int x, int y, const uint8_t* rgb, int width,
                          int height, size_t stride) {
   impl_->active_->SetImage(x, y, rgb, width, height, stride);
 }

@@ -2,6 +2,6 @@
 
 namespace rgb_matrix {
 
-const char *LibraryVersion() { return MATRIX_VERSION; }
+const char* LibraryVersion() { return MATRIX_VERSION; }
 
 }  // namespace rgb_matrix

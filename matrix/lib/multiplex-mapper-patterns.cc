@@ -69,9 +69,9 @@ class SpiralMultiplexMapper : public MultiplexMapperBase {
     const int panel_quarter = panel_cols_ / 4;
     const int quarter = x / panel_quarter;
     const int offset = x % panel_quarter;
-    *matrix_x = 2 * quarter * panel_quarter +
-                (IsTopStripe(y, panel_rows_) ? panel_quarter - 1 - offset
-                                             : panel_quarter + offset);
+    *matrix_x = 2 * quarter * panel_quarter + (IsTopStripe(y, panel_rows_)
+                                                   ? panel_quarter - 1 - offset
+                                                   : panel_quarter + offset);
     *matrix_y = StripeRow(y, panel_rows_);
   }
 };
@@ -189,8 +189,8 @@ class P10Outdoor1R1G1BMultiplexMapper1 : public P10Outdoor1R1G1BMultiplexBase {
     (void)even_vblock_shift;
     (void)odd_vblock_shift;
     const int tile = x / tile_width_;
-    *matrix_x = tile_width_ * (1 + vblock_is_even + 2 * tile) -
-                x % tile_width_ - 1;
+    *matrix_x =
+        tile_width_ * (1 + vblock_is_even + 2 * tile) - x % tile_width_ - 1;
     *matrix_y = BlockRow(y);
   }
 };
@@ -249,7 +249,8 @@ class P8Outdoor1R1G1BMultiplexMapper : public P8Outdoor1R1G1BMultiplexBase {
     (void)odd_vblock_shift;
     const int k = x % tile_width_;
     *matrix_x = (vblock_is_even ? 79 - k : 64 + k) - 16 * (x / tile_width_);
-    *matrix_y = 9 - (y % tile_height_) - tile_height_ * (y / (2 * tile_height_));
+    *matrix_y =
+        9 - (y % tile_height_) - tile_height_ * (y / (2 * tile_height_));
   }
 };
 
@@ -306,8 +307,8 @@ class P10CoremanMapper : public MultiplexMapperBase {
 
   void MapSinglePanel(int x, int y, int* matrix_x,
                       int* matrix_y) const override {
-    const int mulY = ((y & 4) == 0 ? 8 : 0) + ((y & 2) == 0 ? 1 : 0) +
-                     2 * (x / 8);
+    const int mulY =
+        ((y & 4) == 0 ? 8 : 0) + ((y & 2) == 0 ? 1 : 0) + 2 * (x / 8);
     *matrix_x = x % 8 + 8 * mulY;
     *matrix_y = (y & 1) + 2 * (y / 8);
   }

@@ -8,8 +8,8 @@
 #include "framebuffer-internal.h"
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
-#include "soc-facts.h"
 #include "options-internal.h"
+#include "soc-facts.h"
 
 namespace rgb_matrix {
 
@@ -35,7 +35,8 @@ RGBMatrix::Options::Options()
       limit_refresh_rate_hz(0) {}
 
 RuntimeOptions::RuntimeOptions()
-    : gpio_slowdown(internal::SocFactsOf(internal::GetPiModel()).default_slowdown),
+    : gpio_slowdown(
+          internal::SocFactsOf(internal::GetPiModel()).default_slowdown),
       daemon(0),
       drop_privileges(1),
       do_gpio_init(true),
@@ -71,12 +72,14 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
 
   const bool rows_valid = rows >= 8 && rows <= 64 && rows % 2 == 0;
   if (!rows_valid) {
-    fail("Invalid number or rows per panel (--led-rows). "
-         "Should be in range of [8..64] and divisible by 2.\n");
+    fail(
+        "Invalid number or rows per panel (--led-rows). "
+        "Should be in range of [8..64] and divisible by 2.\n");
   }
   if (cols < 16) {
-    fail("Invlid number of columns for panel (--led-cols). "
-         "Typically that is something like 32 or 64\n");
+    fail(
+        "Invlid number of columns for panel (--led-cols). "
+        "Typically that is something like 32 or 64\n");
   }
   if (chain_length < 1) {
     fail("Chain-length outside usable range.\n");
@@ -105,9 +108,10 @@ bool RGBMatrix::Options::Validate(std::string* err) const {
     }
   }
   if (row_address_type < 0 || row_address_type > 4) {
-    fail("Row address type values can be 0 (default), 1 (AB addressing), "
-         "2 (direct row select), 3 (ABC address), "
-         "4 (ABC Shift + DE direct).\n");
+    fail(
+        "Row address type values can be 0 (default), 1 (AB addressing), "
+        "2 (direct row select), 3 (ABC address), "
+        "4 (ABC Shift + DE direct).\n");
   }
   if (parallel < 1 || parallel > 3) {
     fail("Parallel outside usable range (1..3 allowed).\n");

@@ -22,19 +22,18 @@
 namespace rgb_matrix {
 namespace internal {
 
-PinPulser *sOutputEnablePulser = nullptr;
-RowAddressSetter *Framebuffer::row_setter_ = nullptr;
+PinPulser* sOutputEnablePulser = nullptr;
+RowAddressSetter* Framebuffer::row_setter_ = nullptr;
 
-void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
-                           bool allow_hardware_pulsing,
-                           int pwm_lsb_nanoseconds, int dither_bits,
-                           int row_address_type) {
+void Framebuffer::InitGPIO(GPIO* io, int rows, int parallel,
+                           bool allow_hardware_pulsing, int pwm_lsb_nanoseconds,
+                           int dither_bits, int row_address_type) {
   // Done for an earlier matrix: one process drives one wiring and timing.
   if (sOutputEnablePulser != nullptr) return;
 
-  const HardwareMapping &h = *hardware_mapping_;
-  gpio_bits_t all_used_bits = h.output_enable | h.clock | h.strobe |
-                              ColorBitsOfChains(h, parallel);
+  const HardwareMapping& h = *hardware_mapping_;
+  gpio_bits_t all_used_bits =
+      h.output_enable | h.clock | h.strobe | ColorBitsOfChains(h, parallel);
 
   const int double_rows = rows / 2;
   row_setter_ = CreateRowAddressSetter(row_address_type, double_rows, h);
@@ -57,9 +56,8 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
     bitplane_timings.push_back(timing_ns);
     if (b >= dither_bits) timing_ns *= 2;
   }
-  sOutputEnablePulser = PinPulser::Create(io, h.output_enable,
-                                          allow_hardware_pulsing,
-                                          bitplane_timings);
+  sOutputEnablePulser = PinPulser::Create(
+      io, h.output_enable, allow_hardware_pulsing, bitplane_timings);
 }
 
 void Framebuffer::ExitUnlessPulserCanStart(bool allow_hardware_pulsing) {

@@ -14,17 +14,17 @@ namespace {
 // The chips tell registers apart by how many clocks the strobe stays high
 // at the end of the write.
 struct ChipRegister {
-  const char *pattern;  // One character per column, repeating every 16.
+  const char* pattern;  // One character per column, repeating every 16.
   int strobe_clocks;
 };
 
-void WriteChipRegisters(GPIO *io, const HardwareMapping &h, int columns,
+void WriteChipRegisters(GPIO* io, const HardwareMapping& h, int columns,
                         gpio_bits_t bits_on, gpio_bits_t bits_off,
-                        const ChipRegister *registers, int count) {
+                        const ChipRegister* registers, int count) {
   const gpio_bits_t mask = bits_on | h.strobe;
   io->ClearBits(h.clock | h.strobe);
   for (int r = 0; r < count; ++r) {
-    const ChipRegister &reg = registers[r];
+    const ChipRegister& reg = registers[r];
     for (int i = 0; i < columns; ++i) {
       gpio_bits_t value = reg.pattern[i % 16] == '0' ? bits_off : bits_on;
       if (i >= columns - reg.strobe_clocks) value |= h.strobe;
@@ -37,7 +37,7 @@ void WriteChipRegisters(GPIO *io, const HardwareMapping &h, int columns,
 }
 
 // Every chain of the wiring gets the same registers; A stays high.
-void InitFM6126(GPIO *io, const HardwareMapping &h, int columns) {
+void InitFM6126(GPIO* io, const HardwareMapping& h, int columns) {
   static const char init_b12[] = "0111111111111111";
   static const char init_b13[] = "0000000001000000";
   static const ChipRegister kRegisters[] = {{init_b12, 11}, {init_b13, 12}};
@@ -46,7 +46,7 @@ void InitFM6126(GPIO *io, const HardwareMapping &h, int columns) {
 }
 
 // Chain 0 only; the address lines are left alone.
-void InitFM6127(GPIO *io, const HardwareMapping &h, int columns) {
+void InitFM6127(GPIO* io, const HardwareMapping& h, int columns) {
   static const char init_b12[] = "1111111111001110";
   static const char init_b13[] = "1110000001100010";
   static const char init_b11[] = "0101111100000000";
@@ -60,13 +60,13 @@ void InitFM6127(GPIO *io, const HardwareMapping &h, int columns) {
 }
 
 // The first six letters name the chip; FM6126A and fm6126 are the same.
-bool NamesChip(const char *panel_type, const char *chip) {
+bool NamesChip(const char* panel_type, const char* chip) {
   return strncasecmp(panel_type, chip, 6) == 0;
 }
 
 }  // namespace
 
-bool Framebuffer::CheckPanelType(const char *panel_type) {
+bool Framebuffer::CheckPanelType(const char* panel_type) {
   if (panel_type == nullptr || panel_type[0] == '\0' ||
       NamesChip(panel_type, "fm6126") || NamesChip(panel_type, "fm6127")) {
     return true;
@@ -75,7 +75,7 @@ bool Framebuffer::CheckPanelType(const char *panel_type) {
   return false;
 }
 
-void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
+void Framebuffer::InitializePanels(GPIO* io, const char* panel_type,
                                    int columns) {
   if (panel_type == nullptr || panel_type[0] == '\0') return;
   if (!CheckPanelType(panel_type)) return;

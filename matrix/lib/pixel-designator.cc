@@ -14,9 +14,9 @@ namespace {
 
 // Refuses, rather than wraps, a grid whose count overflows size_t (32-bit
 // targets); new[] in turn refuses a byte size that overflows.
-PixelDesignator *AllocateDesignators(int width, int height) {
+PixelDesignator* AllocateDesignators(int width, int height) {
   size_t count;
-  PixelDesignator *buffer = nullptr;
+  PixelDesignator* buffer = nullptr;
   if (!__builtin_mul_overflow(static_cast<size_t>(width),
                               static_cast<size_t>(height), &count)) {
     buffer = new (std::nothrow) PixelDesignator[count];
@@ -33,7 +33,7 @@ PixelDesignator *AllocateDesignators(int width, int height) {
 
 // A negative size, which only a faulty mapper could ask for, is an empty map.
 PixelDesignatorMap::PixelDesignatorMap(int width, int height,
-                                       const PixelDesignator &fill_bits)
+                                       const PixelDesignator& fill_bits)
     : width_(width < 0 ? 0 : width),
       height_(height < 0 ? 0 : height),
       fill_bits_(fill_bits),
@@ -42,12 +42,12 @@ PixelDesignatorMap::PixelDesignatorMap(int width, int height,
 PixelDesignatorMap::~PixelDesignatorMap() { delete[] buffer_; }
 
 gpio_bits_t Framebuffer::GetGpioFromLedSequence(char col,
-                                                const char *led_sequence,
+                                                const char* led_sequence,
                                                 gpio_bits_t default_r,
                                                 gpio_bits_t default_g,
                                                 gpio_bits_t default_b) {
   if (led_sequence == nullptr) led_sequence = "RGB";
-  const char *pos = strchr(led_sequence, col);
+  const char* pos = strchr(led_sequence, col);
   if (pos == nullptr) pos = strchr(led_sequence, tolower(col));
   if (pos == nullptr) {
     fprintf(stderr, "LED sequence '%s' does not contain any '%c'.\n",
@@ -55,15 +55,18 @@ gpio_bits_t Framebuffer::GetGpioFromLedSequence(char col,
     abort();
   }
   switch (pos - led_sequence) {
-    case 1: return default_g;
-    case 2: return default_b;
-    default: return default_r;
+    case 1:
+      return default_g;
+    case 2:
+      return default_b;
+    default:
+      return default_r;
   }
 }
 
-void Framebuffer::InitDefaultDesignator(int x, int y, const char *seq,
-                                        PixelDesignator *d) {
-  const HardwareMapping &h = *hardware_mapping_;
+void Framebuffer::InitDefaultDesignator(int x, int y, const char* seq,
+                                        PixelDesignator* d) {
+  const HardwareMapping& h = *hardware_mapping_;
   d->gpio_word =
       static_cast<int64_t>(y % double_rows_) * columns_ * kBitPlanes + x;
   int chain = y / rows_;

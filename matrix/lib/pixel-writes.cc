@@ -8,50 +8,49 @@
 namespace rgb_matrix {
 namespace internal {
 
-void Framebuffer::SetPixelOnSharedLines(const PixelDesignator &d, uint8_t r,
+void Framebuffer::SetPixelOnSharedLines(const PixelDesignator& d, uint8_t r,
                                         uint8_t g, uint8_t b) {
   SetPixelAt<false>(d, r, g, b);
 }
 
 void Framebuffer::SetPixels(int x, int y, int width, int height,
-                            Color *colors) {
+                            Color* colors) {
   if (width <= 0 || height <= 0) return;
   // Clip in 64 bits: x + width may not fit in an int.
   const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
   const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
   for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-    const Color *row = colors + static_cast<size_t>(py - y) * width;
+    const Color* row = colors + static_cast<size_t>(py - y) * width;
     for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-      const Color &c = row[px - x];
+      const Color& c = row[px - x];
       SetPixel(static_cast<int>(px), static_cast<int>(py), c.r, c.g, c.b);
     }
   }
 }
 
 template <bool kSingleBitLines>
-void Framebuffer::SetImageByPixel(int x, int y, const uint8_t *rgb, int width,
+void Framebuffer::SetImageByPixel(int x, int y, const uint8_t* rgb, int width,
                                   int height, size_t stride) {
-  PixelDesignatorMap *const map = *shared_mapper_;
+  PixelDesignatorMap* const map = *shared_mapper_;
   const int64_t x_end = std::min<int64_t>(int64_t{x} + width, map->width());
   const int64_t y_end = std::min<int64_t>(int64_t{y} + height, map->height());
   for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-    const uint8_t *row = rgb + static_cast<size_t>(py - y) * stride;
+    const uint8_t* row = rgb + static_cast<size_t>(py - y) * stride;
     for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-      const PixelDesignator *d =
+      const PixelDesignator* d =
           map->get(static_cast<int>(px), static_cast<int>(py));
       if (d->gpio_word < 0) continue;
-      const uint8_t *p = row + 3 * static_cast<size_t>(px - x);
+      const uint8_t* p = row + 3 * static_cast<size_t>(px - x);
       SetPixelAt<kSingleBitLines>(*d, p[0], p[1], p[2]);
     }
   }
 }
 
 template <bool kSingleBitLines>
-void Framebuffer::WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
-                               const PixelDesignator &top_lines,
-                               const uint8_t *bottom,
-                               const PixelDesignator &bottom_lines,
-                               int count) {
+void Framebuffer::WriteRowPair(gpio_bits_t* plane0, const uint8_t* top,
+                               const PixelDesignator& top_lines,
+                               const uint8_t* bottom,
+                               const PixelDesignator& bottom_lines, int count) {
   using Placed = PlacedIntensity<kSingleBitLines>;
   const gpio_bits_t r1 = top_lines.r_bit, g1 = top_lines.g_bit,
                     b1 = top_lines.b_bit;
@@ -59,7 +58,7 @@ void Framebuffer::WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
                     b2 = bottom_lines.b_bit;
   const gpio_bits_t keep = top_lines.mask & bottom_lines.mask;
   const size_t plane_words = columns_;
-  const uint16_t *const table = color_table_;
+  const uint16_t* const table = color_table_;
   WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
     for (int i = 0; i < count; ++i, top += 3, bottom += 3) {
       const uint64_t red1 = Placed::Place(table[top[0]], r1);
@@ -82,9 +81,9 @@ void Framebuffer::WriteRowPair(gpio_bits_t *plane0, const uint8_t *top,
 }
 
 template <bool kSingleBitLines>
-void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t *rgb,
+void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t* rgb,
                                      int width, int height, size_t stride) {
-  PixelDesignatorMap *const map = *shared_mapper_;
+  PixelDesignatorMap* const map = *shared_mapper_;
   const int x_begin = std::max(x, 0);
   const int y_begin = std::max(y, 0);
   const int x_end =
@@ -104,9 +103,9 @@ void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t *rgb,
       const bool has_top = y_top >= y_begin && y_top < y_end;
       const bool has_bottom = y_bottom >= y_begin && y_bottom < y_end;
       if (!has_top && !has_bottom) continue;
-      const uint8_t *top = image_row(has_top ? y_top : y_bottom);
-      const uint8_t *bottom = image_row(has_bottom ? y_bottom : y_top);
-      const PixelDesignator &top_d = *map->get(x_begin, y_top);
+      const uint8_t* top = image_row(has_top ? y_top : y_bottom);
+      const uint8_t* bottom = image_row(has_bottom ? y_bottom : y_top);
+      const PixelDesignator& top_d = *map->get(x_begin, y_top);
       WriteRowPair<kSingleBitLines>(
           bitplane_buffer_ + top_d.gpio_word, top, has_top ? top_d : no_lines,
           bottom, has_bottom ? *map->get(x_begin, y_bottom) : no_lines, count);
@@ -114,7 +113,7 @@ void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t *rgb,
   }
 }
 
-void Framebuffer::SetImage(int x, int y, const uint8_t *rgb, int width,
+void Framebuffer::SetImage(int x, int y, const uint8_t* rgb, int width,
                            int height, size_t stride) {
   if (width <= 0 || height <= 0 || rgb == nullptr) return;
   const bool row_pairs = (*shared_mapper_)->unmapped();

@@ -21,11 +21,15 @@ namespace internal {
 // GPIOs) needs the bit spread over all of them.
 template <bool kSingleBitLines>
 struct PlacedIntensity {
-  RGBMATRIX_ALWAYS_INLINE static uint64_t Place(uint16_t intensity, gpio_bits_t line) {
+  RGBMATRIX_ALWAYS_INLINE static uint64_t Place(uint16_t intensity,
+                                                gpio_bits_t line) {
     return kSingleBitLines ? uint64_t{intensity} * line : intensity;
   }
-  RGBMATRIX_ALWAYS_INLINE static gpio_bits_t OfPlane(uint64_t placed, gpio_bits_t line, int plane) {
-    if (kSingleBitLines) return static_cast<gpio_bits_t>(placed >> plane) & line;
+  RGBMATRIX_ALWAYS_INLINE static gpio_bits_t OfPlane(uint64_t placed,
+                                                     gpio_bits_t line,
+                                                     int plane) {
+    if (kSingleBitLines)
+      return static_cast<gpio_bits_t>(placed >> plane) & line;
     return line & -static_cast<gpio_bits_t>((placed >> plane) & 1);
   }
 };
@@ -37,9 +41,9 @@ using Plane = std::integral_constant<int, kPlane>;
 // moves on to the next plane. Stepping one pointer keeps the registers free
 // that an address per plane would take.
 template <int kPlane, typename BitsOfPlane>
-RGBMATRIX_ALWAYS_INLINE void WritePlane(gpio_bits_t **word, size_t plane_words,
+RGBMATRIX_ALWAYS_INLINE void WritePlane(gpio_bits_t** word, size_t plane_words,
                                         gpio_bits_t keep,
-                                        const BitsOfPlane &bits_of) {
+                                        const BitsOfPlane& bits_of) {
   **word = (**word & keep) | bits_of(Plane<kPlane>());
   *word += plane_words;
 }
@@ -47,10 +51,9 @@ RGBMATRIX_ALWAYS_INLINE void WritePlane(gpio_bits_t **word, size_t plane_words,
 // Planes kPlane..10 from the word of plane kPlane on, every plane number a
 // constant.
 template <int kPlane, typename BitsOfPlane>
-RGBMATRIX_ALWAYS_INLINE void WritePlanesOn(gpio_bits_t *word,
-                                           size_t plane_words,
-                                           gpio_bits_t keep,
-                                           const BitsOfPlane &bits_of) {
+RGBMATRIX_ALWAYS_INLINE void WritePlanesOn(gpio_bits_t* word,
+                                           size_t plane_words, gpio_bits_t keep,
+                                           const BitsOfPlane& bits_of) {
   WritePlane<kPlane>(&word, plane_words, keep, bits_of);
   if constexpr (kPlane + 1 < 11) {
     WritePlanesOn<kPlane + 1>(word, plane_words, keep, bits_of);
@@ -59,53 +62,85 @@ RGBMATRIX_ALWAYS_INLINE void WritePlanesOn(gpio_bits_t *word,
 
 // Planes kMinPlane..10 of the word column that starts at plane0.
 template <int kMinPlane, typename BitsOfPlane>
-RGBMATRIX_ALWAYS_INLINE void WritePlanesFrom(gpio_bits_t *plane0,
+RGBMATRIX_ALWAYS_INLINE void WritePlanesFrom(gpio_bits_t* plane0,
                                              size_t plane_words,
                                              gpio_bits_t keep,
-                                             const BitsOfPlane &bits_of) {
-  WritePlanesOn<kMinPlane>(plane0 + kMinPlane * plane_words, plane_words,
-                           keep, bits_of);
+                                             const BitsOfPlane& bits_of) {
+  WritePlanesOn<kMinPlane>(plane0 + kMinPlane * plane_words, plane_words, keep,
+                           bits_of);
 }
 
 // The same for a plane count known only at run time: the switch falls
 // through, so that one jump leads into the unrolled planes.
 template <typename BitsOfPlane>
-RGBMATRIX_ALWAYS_INLINE void WritePlanes(gpio_bits_t *plane0,
+RGBMATRIX_ALWAYS_INLINE void WritePlanes(gpio_bits_t* plane0,
                                          size_t plane_words, int min_plane,
                                          gpio_bits_t keep,
-                                         const BitsOfPlane &bits_of) {
-  gpio_bits_t *word = plane0 + min_plane * plane_words;
+                                         const BitsOfPlane& bits_of) {
+  gpio_bits_t* word = plane0 + min_plane * plane_words;
   switch (min_plane) {
-    case 0: WritePlane<0>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 1: WritePlane<1>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 2: WritePlane<2>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 3: WritePlane<3>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 4: WritePlane<4>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 5: WritePlane<5>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 6: WritePlane<6>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 7: WritePlane<7>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 8: WritePlane<8>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 9: WritePlane<9>(&word, plane_words, keep, bits_of); [[fallthrough]];
-    case 10: WritePlane<10>(&word, plane_words, keep, bits_of);
+    case 0:
+      WritePlane<0>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 1:
+      WritePlane<1>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 2:
+      WritePlane<2>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 3:
+      WritePlane<3>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 4:
+      WritePlane<4>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 5:
+      WritePlane<5>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 6:
+      WritePlane<6>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 7:
+      WritePlane<7>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 8:
+      WritePlane<8>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 9:
+      WritePlane<9>(&word, plane_words, keep, bits_of);
+      [[fallthrough]];
+    case 10:
+      WritePlane<10>(&word, plane_words, keep, bits_of);
   }
 }
 
 // Calls body(Plane<min_plane>()): a loop over many words then has its plane
 // count fixed at compile time, with one copy per count.
 template <typename Body>
-void WithMinPlane(int min_plane, const Body &body) {
+void WithMinPlane(int min_plane, const Body& body) {
   switch (min_plane) {
-    case 0: return body(Plane<0>());
-    case 1: return body(Plane<1>());
-    case 2: return body(Plane<2>());
-    case 3: return body(Plane<3>());
-    case 4: return body(Plane<4>());
-    case 5: return body(Plane<5>());
-    case 6: return body(Plane<6>());
-    case 7: return body(Plane<7>());
-    case 8: return body(Plane<8>());
-    case 9: return body(Plane<9>());
-    default: return body(Plane<10>());
+    case 0:
+      return body(Plane<0>());
+    case 1:
+      return body(Plane<1>());
+    case 2:
+      return body(Plane<2>());
+    case 3:
+      return body(Plane<3>());
+    case 4:
+      return body(Plane<4>());
+    case 5:
+      return body(Plane<5>());
+    case 6:
+      return body(Plane<6>());
+    case 7:
+      return body(Plane<7>());
+    case 8:
+      return body(Plane<8>());
+    case 9:
+      return body(Plane<9>());
+    default:
+      return body(Plane<10>());
   }
 }
 

@@ -8,10 +8,10 @@ namespace rgb_matrix {
 namespace internal {
 
 // Null until mapped. With /dev/gpiomem only, just the GPIO block is mapped.
-extern volatile uint32_t *s_GPIO_registers;
-extern volatile uint32_t *s_Timer1Mhz;  // the system timer's counter-low word
-extern volatile uint32_t *s_PWM_registers;
-extern volatile uint32_t *s_CLK_registers;
+extern volatile uint32_t* s_GPIO_registers;
+extern volatile uint32_t* s_Timer1Mhz;  // the system timer's counter-low word
+extern volatile uint32_t* s_PWM_registers;
+extern volatile uint32_t* s_CLK_registers;
 
 // Maps all four blocks on first use; false if the GPIO block cannot be
 // mapped (a later call tries again). Maps nothing, and says so, on a board

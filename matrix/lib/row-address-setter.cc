@@ -15,7 +15,8 @@ class DirectRowAddressSetter : public RowAddressSetter {
       : row_mask_(0), last_row_(-1) {
     FIXED_ASSERT(double_rows <= 32, "framebuffer", __LINE__,
                  "rgb_matrix::internal::{anonymous}::DirectRowAddressSetter::"
-                 "DirectRowAddressSetter(int, const rgb_matrix::internal::HardwareMapping&)");
+                 "DirectRowAddressSetter(int, const "
+                 "rgb_matrix::internal::HardwareMapping&)");
     row_mask_ |= h.a;
     if (double_rows > 2) row_mask_ |= h.b;
     if (double_rows > 4) row_mask_ |= h.c;
@@ -85,7 +86,8 @@ class ShiftRegisterRowAddressSetter : public RowAddressSetter {
 // One select line per row pair of four, active low.
 class DirectABCDLineRowAddressSetter : public RowAddressSetter {
  public:
-  DirectABCDLineRowAddressSetter(int /* double_rows */, const HardwareMapping& h)
+  DirectABCDLineRowAddressSetter(int /* double_rows */,
+                                 const HardwareMapping& h)
       : row_lines_{h.b | h.c | h.d, h.a | h.c | h.d, h.a | h.b | h.d,
                    h.a | h.b | h.c},
         row_mask_(h.a | h.b | h.c | h.d),
@@ -150,7 +152,8 @@ class SM5266RowAddressSetter : public RowAddressSetter {
         dck_(h.a) {
     FIXED_ASSERT(double_rows <= 32, "framebuffer", __LINE__,
                  "rgb_matrix::internal::{anonymous}::SM5266RowAddressSetter::"
-                 "SM5266RowAddressSetter(int, const rgb_matrix::internal::HardwareMapping&)");
+                 "SM5266RowAddressSetter(int, const "
+                 "rgb_matrix::internal::HardwareMapping&)");
     if (double_rows > 8) row_mask_ |= h.d;
     if (double_rows > 16) row_mask_ |= h.e;
     for (int i = 0; i < double_rows; ++i) {
@@ -194,11 +197,16 @@ class SM5266RowAddressSetter : public RowAddressSetter {
 RowAddressSetter* CreateRowAddressSetter(int row_address_type, int double_rows,
                                          const HardwareMapping& h) {
   switch (row_address_type) {
-    case 0: return new DirectRowAddressSetter(double_rows, h);
-    case 1: return new ShiftRegisterRowAddressSetter(double_rows, h);
-    case 2: return new DirectABCDLineRowAddressSetter(double_rows, h);
-    case 3: return new ABCShiftRegisterRowAddressSetter(double_rows, h);
-    case 4: return new SM5266RowAddressSetter(double_rows, h);
+    case 0:
+      return new DirectRowAddressSetter(double_rows, h);
+    case 1:
+      return new ShiftRegisterRowAddressSetter(double_rows, h);
+    case 2:
+      return new DirectABCDLineRowAddressSetter(double_rows, h);
+    case 3:
+      return new ABCShiftRegisterRowAddressSetter(double_rows, h);
+    case 4:
+      return new SM5266RowAddressSetter(double_rows, h);
   }
   return nullptr;
 }

@@ -13,7 +13,7 @@ namespace {
 // One plane's columns: colour levels with the clock low, then the rising
 // clock edge. Stored words never hold the clock bit, so the masked write
 // pulls the clock low along with the colour levels.
-inline void ShiftColumns(GPIO *io, const gpio_bits_t *row_data, int columns,
+inline void ShiftColumns(GPIO* io, const gpio_bits_t* row_data, int columns,
                          gpio_bits_t color_clk_mask, gpio_bits_t clock) {
   // Unrolled, the loop keeps up with the stores even without slowdown.
 #pragma GCC unroll 4
@@ -32,13 +32,13 @@ inline int InterlacedRow(int row_loop, int double_rows) {
 
 }  // namespace
 
-void Framebuffer::DumpToMatrix(GPIO *io_in, int pwm_low_bit) {
+void Framebuffer::DumpToMatrix(GPIO* io_in, int pwm_low_bit) {
   // Writes through a copy that nothing else can see: the compiler may then
   // keep its slowdown and register pointers in registers, where a register
   // store could otherwise alias them and force reloads after every store.
   GPIO gpio = *io_in;
-  GPIO *const io = &gpio;
-  const HardwareMapping &h = *hardware_mapping_;
+  GPIO* const io = &gpio;
+  const HardwareMapping& h = *hardware_mapping_;
   // Locals, so that the register stores cannot be assumed to change them.
   const gpio_bits_t clock = h.clock;
   const gpio_bits_t strobe = h.strobe;
@@ -51,7 +51,7 @@ void Framebuffer::DumpToMatrix(GPIO *io_in, int pwm_low_bit) {
     const int d_row =
         scan_mode_ == 1 ? InterlacedRow(row_loop, double_rows_) : row_loop;
     for (int b = start_bit; b < kBitPlanes; ++b) {
-      const gpio_bits_t *row_data = ValueAt(d_row, 0, b);
+      const gpio_bits_t* row_data = ValueAt(d_row, 0, b);
       // Copies of one loop: in those where the compiler knows the slowdown
       // (the defaults are 1, and 2 on a Pi 4), the repetition loops of
       // every write fold away.

@@ -12,16 +12,16 @@ namespace rgb_matrix {
 namespace internal {
 
 struct SocFacts {
-  const char *name;  // As the device tree has it after "brcm,".
-  const char *old_name;  // Its name on older Pi kernels; null if none.
+  const char* name;      // As the device tree has it after "brcm,".
+  const char* old_name;  // Its name on older Pi kernels; null if none.
   // Physical base of the GPIO, timer, PWM and clock blocks; 0 where they
   // are not at the BCM2835 offsets (the BCM2712 has them behind the RP1).
   uint64_t peripheral_base;
   int cores;
-  uint32_t jitter_allowance_us;  // How late a nanosleep may wake.
+  uint32_t jitter_allowance_us;   // How late a nanosleep may wake.
   void (*busy_wait)(long nanos);  // The loop calibrated for its cores.
   int default_slowdown;  // Its lines toggle faster than most panels follow.
-  uint32_t plld_mhz;  // PLLD, the PWM clock's source; 0: none.
+  uint32_t plld_mhz;     // PLLD, the PWM clock's source; 0: none.
   // What a register access costs on the emulated board.
   uint32_t register_write_ns;
   uint32_t register_read_ns;
@@ -33,7 +33,7 @@ constexpr int kSocCount = 5;
 extern const SocFacts kSocFacts[kSocCount];
 
 // PI_MODEL_1..4 are named for the BCM2835, BCM2836, BCM2837 and BCM2711.
-inline const SocFacts &SocFactsOf(RaspberryPiModel model) {
+inline const SocFacts& SocFactsOf(RaspberryPiModel model) {
   return kSocFacts[model];
 }
 

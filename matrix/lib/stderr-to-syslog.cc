@@ -39,9 +39,8 @@ ssize_t MirrorWrite(void* cookie, const char* data, size_t size) {
 }  // namespace
 
 void SyslogLine(const char* line) {
-  static const bool opened = (openlog(program_invocation_short_name, LOG_PID,
-                                      LOG_DAEMON),
-                              true);
+  static const bool opened =
+      (openlog(program_invocation_short_name, LOG_PID, LOG_DAEMON), true);
   (void)opened;
   syslog(LOG_ERR, "%s", line);
 }

@@ -9,7 +9,7 @@
 namespace rgb_matrix {
 namespace internal {
 
-int ReadBinaryFileToBuffer(uint8_t *buffer, size_t size, const char *filename) {
+int ReadBinaryFileToBuffer(uint8_t* buffer, size_t size, const char* filename) {
   const int fd = platform::Open(filename, O_RDONLY);
   if (fd < 0) return -1;
   const ssize_t r = platform::Read(fd, buffer, size);
@@ -17,15 +17,15 @@ int ReadBinaryFileToBuffer(uint8_t *buffer, size_t size, const char *filename) {
   return int(r);
 }
 
-int ReadTextFileToBuffer(char *buffer, size_t size, const char *filename) {
-  const int r = ReadBinaryFileToBuffer(reinterpret_cast<uint8_t *>(buffer), size - 1,
-                                       filename);
+int ReadTextFileToBuffer(char* buffer, size_t size, const char* filename) {
+  const int r = ReadBinaryFileToBuffer(reinterpret_cast<uint8_t*>(buffer),
+                                       size - 1, filename);
   buffer[r >= 0 ? r : 0] = '\0';
   return r;
 }
 
-bool LinuxHasModuleLoaded(const char *name) {
-  FILE *f = platform::OpenStream("/proc/modules", "r");
+bool LinuxHasModuleLoaded(const char* name) {
+  FILE* f = platform::OpenStream("/proc/modules", "r");
   if (f == nullptr) return false;
   const size_t length = strlen(name);
   char buf[256];
@@ -37,7 +37,7 @@ bool LinuxHasModuleLoaded(const char *name) {
   return found;
 }
 
-void WriteTo(const char *filename, const char *str) {
+void WriteTo(const char* filename, const char* str) {
   const int fd = platform::Open(filename, O_WRONLY);
   if (fd < 0) return;
   (void)platform::Write(fd, str, strlen(str));

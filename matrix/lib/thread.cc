@@ -14,7 +14,7 @@ namespace {
 
 void WarnNoRealtimePriority(int priority, int error) {
   char exe_path[4096];
-  const char *exe = realpath("/proc/self/exe", exe_path);
+  const char* exe = realpath("/proc/self/exe", exe_path);
   fprintf(stderr,
           "Can't set realtime thread priority=%d: %s.\n"
           "\tYou are probably not running as root ?\n"
@@ -31,8 +31,8 @@ void WarnNoRealtimePriority(int priority, int error) {
 Thread::Thread() : started_(false) {}
 Thread::~Thread() { WaitStopped(); }
 
-void *Thread::PthreadCallRun(void *tobject) {
-  static_cast<Thread *>(tobject)->Run();
+void* Thread::PthreadCallRun(void* tobject) {
+  static_cast<Thread*>(tobject)->Run();
   return nullptr;
 }
 
@@ -53,12 +53,14 @@ void Thread::Start(int priority, uint32_t affinity_mask) {
   }
 
   if (priority > 0) {
-    const int error = internal::platform::SetRealtimePriority(thread_, priority);
+    const int error =
+        internal::platform::SetRealtimePriority(thread_, priority);
     if (error != 0) WarnNoRealtimePriority(priority, error);
   }
 
   // Pinning is a preference: a board without the core runs it anywhere.
-  if (affinity_mask != 0) internal::platform::SetThreadAffinity(thread_, affinity_mask);
+  if (affinity_mask != 0)
+    internal::platform::SetThreadAffinity(thread_, affinity_mask);
 
   started_ = true;
 }
@@ -73,7 +75,7 @@ void Thread::WaitStopped() {
   started_ = false;
 }
 
-bool Mutex::WaitOn(pthread_cond_t *cond, long timeout_ms) {
+bool Mutex::WaitOn(pthread_cond_t* cond, long timeout_ms) {
   if (timeout_ms < 0) {
     pthread_cond_wait(cond, &mutex_);
     return true;

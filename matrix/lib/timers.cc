@@ -98,11 +98,13 @@ bool Timers::Init() {
   busy_wait_impl = SocFactsOf(GetPiModel()).busy_wait;
   DisableRealtimeThrottling();
   // The refresh thread runs on CPU 3.
-  WriteTo("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor", "performance");
+  WriteTo("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
+          "performance");
   if (GetNumCores() > 1 && !HasIsolCPUs()) {
-    fprintf(stderr,
-            "Suggestion: to slightly improve display update, add\n\tisolcpus=3\n"
-            "at the end of /boot/cmdline.txt and reboot (see README.md)\n");
+    fprintf(
+        stderr,
+        "Suggestion: to slightly improve display update, add\n\tisolcpus=3\n"
+        "at the end of /boot/cmdline.txt and reboot (see README.md)\n");
   }
   return true;
 }
@@ -110,7 +112,8 @@ bool Timers::Init() {
 }  // namespace internal
 
 uint32_t GetMicrosecondCounter() {
-  if (internal::s_Timer1Mhz != nullptr) return internal::RegisterRead(internal::s_Timer1Mhz);
+  if (internal::s_Timer1Mhz != nullptr)
+    return internal::RegisterRead(internal::s_Timer1Mhz);
   struct timespec ts;
   internal::platform::ClockGettime(CLOCK_MONOTONIC, &ts);
   const uint64_t micros = uint64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;

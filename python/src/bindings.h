@@ -11,20 +11,20 @@
 
 namespace rgbmatrix_python {
 
-void BindOptions(pybind11::module_ &m);
-void BindMatrix(pybind11::module_ &m);
-void BindEmulator(pybind11::module_ &m);
-void BindGraphics(pybind11::module_ &m);
+void BindOptions(pybind11::module_& m);
+void BindMatrix(pybind11::module_& m);
+void BindEmulator(pybind11::module_& m);
+void BindGraphics(pybind11::module_& m);
 
 // The C++ canvas of a Matrix or a FrameCanvas; TypeError for anything else,
 // ValueError once closed.
-rgb_matrix::Canvas *CanvasArgument(pybind11::handle canvas);
+rgb_matrix::Canvas* CanvasArgument(pybind11::handle canvas);
 
 // The library's messages end in newlines; exception texts do not.
 std::string Message(std::string text);
 
 // ValueError with the library's messages when it refuses the options.
-void ThrowIfRefused(const MatrixOptions &options);
+void ThrowIfRefused(const MatrixOptions& options);
 
 }  // namespace rgbmatrix_python
 

@@ -22,8 +22,8 @@ using rgb_matrix::emulator::ConfiguredPanel;
 using rgb_matrix::emulator::PanelImage;
 using rgb_matrix::internal::EmulatedBoard;
 
-ConfiguredPanel *Panel() {
-  ConfiguredPanel *panel = ConfiguredPanel::Get();
+ConfiguredPanel* Panel() {
+  ConfiguredPanel* panel = ConfiguredPanel::Get();
   if (panel == nullptr) {
     throw std::runtime_error("no panel yet: no matrix has bound its GPIO");
   }
@@ -31,7 +31,7 @@ ConfiguredPanel *Panel() {
 }
 
 PanelImage Frame(int frames, int timeout_ms) {
-  ConfiguredPanel *panel = Panel();
+  ConfiguredPanel* panel = Panel();
   PanelImage image;
   const bool got = WithoutGil([&] {
     return frames > 0 ? panel->AwaitFrames(frames, timeout_ms, &image)
@@ -44,14 +44,14 @@ PanelImage Frame(int frames, int timeout_ms) {
 py::tuple Picture(int frames, int timeout_ms) {
   const PanelImage image = Frame(frames, timeout_ms);
   std::string rgb(size_t{3} * image.width * image.height, '\0');
-  image.ToRgb8(reinterpret_cast<uint8_t *>(&rgb[0]));
+  image.ToRgb8(reinterpret_cast<uint8_t*>(&rgb[0]));
   return py::make_tuple(image.width, image.height, py::bytes(rgb));
 }
 
 // The floor of the set_image benchmark: the C++ call on the same pixels.
-double SetImageSeconds(const CanvasRef &canvas, py::handle image, int repeats) {
+double SetImageSeconds(const CanvasRef& canvas, py::handle image, int repeats) {
   const ImageView view(image);
-  rgb_matrix::FrameCanvas *target = canvas.Get();
+  rgb_matrix::FrameCanvas* target = canvas.Get();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < repeats; ++i) {
     target->SetImage(0, 0, view.data(), view.width(), view.height(),
@@ -62,7 +62,7 @@ double SetImageSeconds(const CanvasRef &canvas, py::handle image, int repeats) {
 }
 }  // namespace
 
-void BindEmulator(py::module_ &m) {
+void BindEmulator(py::module_& m) {
   py::module_ e = m.def_submodule("emulator", R"doc(
 The emulated board's outside world: the panel's picture and the input
 lines, as a camera and a test rig would see and drive them.

@@ -17,7 +17,8 @@ using rgb_matrix::Color;
 using rgb_matrix::Font;
 
 std::string TypeName(py::handle value) {
-  return py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>();
+  return py::str(py::type::handle_of(value).attr("__name__"))
+      .cast<std::string>();
 }
 
 uint8_t Channel(py::handle value) {
@@ -46,15 +47,16 @@ Color ColorOf(py::handle color) {
   return Color(Channel(rgb[0]), Channel(rgb[1]), Channel(rgb[2]));
 }
 
-std::unique_ptr<Font> LoadFont(const std::string &path, py::object size) {
+std::unique_ptr<Font> LoadFont(const std::string& path, py::object size) {
   auto font = std::make_unique<Font>();
   const int pixel_height = size.is_none() ? 0 : size.cast<int>();
   if (!size.is_none() && pixel_height <= 0) {
     throw py::value_error("a font's size is at least 1 pixel");
   }
   StderrCapture capture;
-  const bool loaded = size.is_none() ? font->LoadFont(path.c_str())
-                                     : font->LoadFont(path.c_str(), pixel_height);
+  const bool loaded = size.is_none()
+                          ? font->LoadFont(path.c_str())
+                          : font->LoadFont(path.c_str(), pixel_height);
   const std::string messages = capture.Finish();
   if (!loaded) {
     PyErr_SetString(PyExc_OSError, Message(messages).c_str());
@@ -63,7 +65,7 @@ std::unique_ptr<Font> LoadFont(const std::string &path, py::object size) {
   return font;
 }
 
-std::unique_ptr<Font> Outlined(const Font &font) {
+std::unique_ptr<Font> Outlined(const Font& font) {
   auto outline = std::make_unique<Font>();
   if (!font.Outline(outline.get())) {
     throw py::value_error("the font has nothing to outline");
@@ -81,7 +83,7 @@ int CodepointOf(py::handle character) {
 }
 }  // namespace
 
-void BindGraphics(py::module_ &m) {
+void BindGraphics(py::module_& m) {
   py::class_<Font>(m, "Font", R"doc(
 A font read through FreeType, every glyph rendered once when it loads.
 
@@ -96,8 +98,9 @@ malformed file.
                              "From a cell's top to the baseline.")
       .def(
           "character_width",
-          [](const Font &font, py::handle character) {
-            return font.CharacterWidth(static_cast<uint32_t>(CodepointOf(character)));
+          [](const Font& font, py::handle character) {
+            return font.CharacterWidth(
+                static_cast<uint32_t>(CodepointOf(character)));
           },
           "character"_a,
           "Advance of a character (a str of one, or a codepoint); -1 when "
@@ -109,15 +112,14 @@ malformed file.
 
   m.def(
       "draw_text",
-      [](py::handle canvas, const Font &font, int x, int y, py::handle color,
-         const std::string &text, py::handle background, int spacing) {
+      [](py::handle canvas, const Font& font, int x, int y, py::handle color,
+         const std::string& text, py::handle background, int spacing) {
         const Color foreground = ColorOf(color);
         Color fill;
         if (!background.is_none()) fill = ColorOf(background);
-        return rgb_matrix::DrawText(CanvasArgument(canvas), font, x, y,
-                                    foreground,
-                                    background.is_none() ? nullptr : &fill,
-                                    text.c_str(), spacing);
+        return rgb_matrix::DrawText(
+            CanvasArgument(canvas), font, x, y, foreground,
+            background.is_none() ? nullptr : &fill, text.c_str(), spacing);
       },
       "canvas"_a, "font"_a, "x"_a, "y"_a, "color"_a, "text"_a,
       "background"_a = py::none(), "spacing"_a = 0,

@@ -20,7 +20,7 @@ int Dimension(py::ssize_t n) {
   return static_cast<int>(n);
 }
 
-std::string Shape(const py::buffer_info &b) {
+std::string Shape(const py::buffer_info& b) {
   std::string text = "(";
   for (size_t i = 0; i < b.shape.size(); ++i) {
     if (i > 0) text += ", ";
@@ -39,7 +39,8 @@ ImageView::ImageView(py::handle image) {
     throw py::type_error(
         "set_image takes a PIL Image or a (height, width, 3) uint8 array, "
         "not " +
-        py::str(py::type::handle_of(image).attr("__name__")).cast<std::string>());
+        py::str(py::type::handle_of(image).attr("__name__"))
+            .cast<std::string>());
   }
 }
 
@@ -53,17 +54,19 @@ void ImageView::FromPil(py::handle image) {
   width_ = Dimension(size[0].cast<py::ssize_t>());
   height_ = Dimension(size[1].cast<py::ssize_t>());
   stride_ = size_t{3} * width_;
-  data_ = reinterpret_cast<const uint8_t *>(PyBytes_AsString(keep_.ptr()));
+  data_ = reinterpret_cast<const uint8_t*>(PyBytes_AsString(keep_.ptr()));
 }
 
 void ImageView::FromBuffer(py::handle image) {
   buffer_ = py::reinterpret_borrow<py::buffer>(image).request();
-  const py::buffer_info &b = buffer_;
+  const py::buffer_info& b = buffer_;
   if (b.ndim != 3 || b.shape[2] != 3) {
-    throw py::value_error("set_image needs an array shaped (height, width, 3), "
-                          "not " + Shape(b));
+    throw py::value_error(
+        "set_image needs an array shaped (height, width, 3), "
+        "not " +
+        Shape(b));
   }
-  const std::string &format = b.format;
+  const std::string& format = b.format;
   if (b.itemsize != 1 || (format != "B" && format != "=B" && format != "<B" &&
                           format != ">B" && format != "|B")) {
     throw py::type_error("set_image needs uint8 values, not items of format '" +
@@ -73,14 +76,15 @@ void ImageView::FromBuffer(py::handle image) {
       (b.shape[0] > 1 && b.strides[0] < 3 * b.shape[1])) {
     throw py::value_error(
         "set_image needs the pixels of each row packed (strides (row, 3, 1)), "
-        "not strides (" + std::to_string(b.strides[0]) + ", " +
-        std::to_string(b.strides[1]) + ", " + std::to_string(b.strides[2]) +
+        "not strides (" +
+        std::to_string(b.strides[0]) + ", " + std::to_string(b.strides[1]) +
+        ", " + std::to_string(b.strides[2]) +
         "); numpy.ascontiguousarray(image) makes such a copy");
   }
   width_ = Dimension(b.shape[1]);
   height_ = Dimension(b.shape[0]);
   stride_ = static_cast<size_t>(b.strides[0]);
-  data_ = static_cast<const uint8_t *>(b.ptr);
+  data_ = static_cast<const uint8_t*>(b.ptr);
 }
 
 }  // namespace rgbmatrix_python

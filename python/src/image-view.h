@@ -3,7 +3,6 @@
 #define RGBMATRIX_PYTHON_IMAGE_VIEW_H
 
 #include <pybind11/pybind11.h>
-
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,7 +16,7 @@ class ImageView {
  public:
   explicit ImageView(pybind11::handle image);
 
-  const uint8_t *data() const { return data_; }
+  const uint8_t* data() const { return data_; }
   int width() const { return width_; }
   int height() const { return height_; }
   size_t stride() const { return stride_; }
@@ -28,7 +27,7 @@ class ImageView {
 
   pybind11::object keep_;  // Owns the pixels (the buffer view or bytes).
   pybind11::buffer_info buffer_;
-  const uint8_t *data_ = nullptr;
+  const uint8_t* data_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   size_t stride_ = 0;

@@ -24,11 +24,12 @@ using rgb_matrix::RGBMatrix;
 class PyMatrix {
  public:
   PyMatrix(std::shared_ptr<MatrixHandle> handle, py::list remaining_args)
-      : handle_(std::move(handle)), remaining_args_(std::move(remaining_args)) {}
+      : handle_(std::move(handle)),
+        remaining_args_(std::move(remaining_args)) {}
   ~PyMatrix() { handle_->Close(); }
 
-  MatrixHandle &handle() const { return *handle_; }
-  RGBMatrix *Get() const { return handle_->Get(); }
+  MatrixHandle& handle() const { return *handle_; }
+  RGBMatrix* Get() const { return handle_->Get(); }
   py::list remaining_args() const { return remaining_args_; }
 
  private:
@@ -42,7 +43,7 @@ std::unique_ptr<PyMatrix> Create(std::unique_ptr<MatrixOptions> options,
   const RGBMatrix::Options m = options->MatrixRecord();
   const rgb_matrix::RuntimeOptions r = options->RuntimeRecord();
   StderrCapture capture;
-  RGBMatrix *matrix = RGBMatrix::CreateFromOptions(m, r);
+  RGBMatrix* matrix = RGBMatrix::CreateFromOptions(m, r);
   const std::string messages = capture.Finish();
   if (matrix == nullptr) {
     throw std::runtime_error(messages.empty() ? "the matrix was not created"
@@ -58,7 +59,7 @@ std::unique_ptr<PyMatrix> Create(std::unique_ptr<MatrixOptions> options,
       std::move(remaining_args));
 }
 
-std::unique_ptr<PyMatrix> FromOptions(const MatrixOptions &options) {
+std::unique_ptr<PyMatrix> FromOptions(const MatrixOptions& options) {
   return Create(std::make_unique<MatrixOptions>(options), py::list());
 }
 
@@ -69,11 +70,11 @@ std::unique_ptr<PyMatrix> FromArgs(py::object argv, py::object defaults) {
       defaults.is_none() ? MatrixOptions() : defaults.cast<MatrixOptions>());
   RGBMatrix::Options m = options->MatrixRecord();
   rgb_matrix::RuntimeOptions r = options->RuntimeRecord();
-  std::vector<char *> pointers;
-  for (std::string &a : args) pointers.push_back(&a[0]);
+  std::vector<char*> pointers;
+  for (std::string& a : args) pointers.push_back(&a[0]);
   pointers.push_back(nullptr);
   int argc = static_cast<int>(args.size());
-  char **argv_pointers = pointers.data();
+  char** argv_pointers = pointers.data();
   StderrCapture capture;
   const bool parsed =
       rgb_matrix::ParseOptionsFromFlags(&argc, &argv_pointers, &m, &r, true);
@@ -95,31 +96,36 @@ uint8_t Brightness(int percent) {
 
 // The operations a Matrix and a FrameCanvas share, with one docstring each.
 template <typename Class, typename GetCanvas>
-void AddDrawing(Class &cls, GetCanvas get) {
+void AddDrawing(Class& cls, GetCanvas get) {
   cls.def_property_readonly(
-         "width", [get](const typename Class::type &self) { return get(self)->width(); },
+         "width",
+         [get](const typename Class::type& self) { return get(self)->width(); },
          "Pixels across, after pixel mappers.")
       .def_property_readonly(
-          "height", [get](const typename Class::type &self) { return get(self)->height(); },
+          "height",
+          [get](const typename Class::type& self) {
+            return get(self)->height();
+          },
           "Pixels down, after pixel mappers.")
       .def(
           "set_pixel",
-          [get](const typename Class::type &self, int x, int y, uint8_t r, uint8_t g,
-                uint8_t b) { get(self)->SetPixel(x, y, r, g, b); },
+          [get](const typename Class::type& self, int x, int y, uint8_t r,
+                uint8_t g, uint8_t b) { get(self)->SetPixel(x, y, r, g, b); },
           "x"_a, "y"_a, "r"_a, "g"_a, "b"_a,
           "Sets one pixel; coordinates outside are ignored.")
       .def(
           "fill",
-          [get](const typename Class::type &self, uint8_t r, uint8_t g, uint8_t b) {
-            get(self)->Fill(r, g, b);
-          },
+          [get](const typename Class::type& self, uint8_t r, uint8_t g,
+                uint8_t b) { get(self)->Fill(r, g, b); },
           "r"_a, "g"_a, "b"_a, "Sets every pixel to one colour.")
       .def(
-          "clear", [get](const typename Class::type &self) { get(self)->Clear(); },
+          "clear",
+          [get](const typename Class::type& self) { get(self)->Clear(); },
           "Turns every pixel off.")
       .def(
           "set_image",
-          [get](const typename Class::type &self, py::handle image, int x, int y) {
+          [get](const typename Class::type& self, py::handle image, int x,
+                int y) {
             const ImageView view(image);
             get(self)->SetImage(x, y, view.data(), view.width(), view.height(),
                                 view.stride());
@@ -131,16 +137,21 @@ array shaped (height, width, 3) of uint8, e.g. numpy; rows may be a slice
 of a larger array, but the pixels of a row must be packed.)doc")
       .def_property(
           "brightness",
-          [get](const typename Class::type &self) { return int{get(self)->brightness()}; },
-          [get](const typename Class::type &self, int percent) {
+          [get](const typename Class::type& self) {
+            return int{get(self)->brightness()};
+          },
+          [get](const typename Class::type& self, int percent) {
             get(self)->SetBrightness(Brightness(percent));
           },
           "Brightness in percent, 0..100 (0 is stored as 1).")
       .def_property(
           "pwm_bits",
-          [get](const typename Class::type &self) { return int{get(self)->pwmbits()}; },
-          [get](const typename Class::type &self, int bits) {
-            if (bits < 1 || bits > 11 || !get(self)->SetPWMBits(static_cast<uint8_t>(bits))) {
+          [get](const typename Class::type& self) {
+            return int{get(self)->pwmbits()};
+          },
+          [get](const typename Class::type& self, int bits) {
+            if (bits < 1 || bits > 11 ||
+                !get(self)->SetPWMBits(static_cast<uint8_t>(bits))) {
               throw py::value_error("pwm_bits must be 1..11, not " +
                                     std::to_string(bits));
             }
@@ -148,7 +159,7 @@ of a larger array, but the pixels of a row must be packed.)doc")
           "Bit planes of colour depth, 1..11.");
 }
 
-FrameCanvas *CanvasOf(MatrixHandle &matrix, const CanvasRef &canvas) {
+FrameCanvas* CanvasOf(MatrixHandle& matrix, const CanvasRef& canvas) {
   if (canvas.handle.get() != &matrix) {
     throw py::value_error("the canvas belongs to another matrix");
   }
@@ -156,21 +167,21 @@ FrameCanvas *CanvasOf(MatrixHandle &matrix, const CanvasRef &canvas) {
 }
 }  // namespace
 
-rgb_matrix::Canvas *CanvasArgument(py::handle canvas) {
-  if (py::isinstance<PyMatrix>(canvas)) return canvas.cast<PyMatrix &>().Get();
-  if (py::isinstance<CanvasRef>(canvas)) return canvas.cast<CanvasRef &>().Get();
+rgb_matrix::Canvas* CanvasArgument(py::handle canvas) {
+  if (py::isinstance<PyMatrix>(canvas)) return canvas.cast<PyMatrix&>().Get();
+  if (py::isinstance<CanvasRef>(canvas)) return canvas.cast<CanvasRef&>().Get();
   throw py::type_error("draws on a Matrix or a FrameCanvas, not " +
                        py::str(py::type::handle_of(canvas).attr("__name__"))
                            .cast<std::string>());
 }
 
-void BindMatrix(py::module_ &m) {
+void BindMatrix(py::module_& m) {
   py::class_<CanvasRef> canvas_class(m, "FrameCanvas", R"doc(
 An off-screen frame of a Matrix, made by Matrix.create_frame_canvas() and
 shown with Matrix.swap_on_vsync(). It lives as long as its matrix: once
 the matrix is closed, every call raises ValueError.
 )doc");
-  AddDrawing(canvas_class, [](const CanvasRef &c) { return c.Get(); });
+  AddDrawing(canvas_class, [](const CanvasRef& c) { return c.Get(); });
 
   py::class_<PyMatrix> matrix(m, "Matrix", R"doc(
 A chain of panels on the GPIO header, refreshed by a thread of its own.
@@ -190,30 +201,30 @@ with the library's message for a malformed flag.)doc")
       .def_property_readonly("remaining_args", &PyMatrix::remaining_args,
                              "from_args(): the arguments that were no flags.")
       .def_property_readonly(
-          "options", [](const PyMatrix &self) { return self.handle().options(); },
+          "options",
+          [](const PyMatrix& self) { return self.handle().options(); },
           "A copy of the options the matrix was created with.")
       .def_property_readonly(
-          "closed", [](const PyMatrix &self) { return self.handle().closed(); })
+          "closed", [](const PyMatrix& self) { return self.handle().closed(); })
       .def(
-          "close", [](PyMatrix &self) { self.handle().Close(); },
+          "close", [](PyMatrix& self) { self.handle().Close(); },
           "Clears the panel and stops the refresh; idempotent.")
       .def("__enter__",
            [](py::object self) {
-             self.cast<PyMatrix &>().Get();
+             self.cast<PyMatrix&>().Get();
              return self;
            })
-      .def("__exit__",
-           [](PyMatrix &self, py::args) { self.handle().Close(); })
+      .def("__exit__", [](PyMatrix& self, py::args) { self.handle().Close(); })
       .def(
           "create_frame_canvas",
-          [](PyMatrix &self) {
+          [](PyMatrix& self) {
             return self.handle().CanvasObject(self.Get()->CreateFrameCanvas());
           },
           "A new off-screen frame. Frames are freed only with the matrix: "
           "make a few once, not one per picture.")
       .def(
           "swap_on_vsync",
-          [](PyMatrix &self, const CanvasRef &canvas, int frame_fraction) {
+          [](PyMatrix& self, const CanvasRef& canvas, int frame_fraction) {
             if (frame_fraction < 1) {
               throw py::value_error("frame_fraction must be at least 1");
             }
@@ -227,11 +238,13 @@ that was shown, to draw the next frame on; None without a refresh thread.
 Other threads run while it waits; Ctrl-C interrupts it.)doc")
       .def(
           "request_inputs",
-          [](PyMatrix &self, uint64_t mask) { return self.Get()->RequestInputs(mask); },
+          [](PyMatrix& self, uint64_t mask) {
+            return self.Get()->RequestInputs(mask);
+          },
           "mask"_a, "Makes the lines in mask inputs; returns those granted.")
       .def(
           "await_input_change",
-          [](PyMatrix &self, int timeout_ms) {
+          [](PyMatrix& self, int timeout_ms) {
             return self.handle().AwaitInputChange(timeout_ms);
           },
           "timeout_ms"_a,
@@ -239,13 +252,15 @@ Other threads run while it waits; Ctrl-C interrupts it.)doc")
           "to change; returns the input levels. Ctrl-C interrupts it.")
       .def(
           "request_outputs",
-          [](PyMatrix &self, uint64_t mask) { return self.Get()->RequestOutputs(mask); },
+          [](PyMatrix& self, uint64_t mask) {
+            return self.Get()->RequestOutputs(mask);
+          },
           "mask"_a, "Makes the lines in mask outputs; returns those granted.")
       .def(
           "output_gpio",
-          [](PyMatrix &self, uint64_t bits) { self.Get()->OutputGPIO(bits); },
+          [](PyMatrix& self, uint64_t bits) { self.Get()->OutputGPIO(bits); },
           "bits"_a, "Sets the granted output lines to bits.");
-  AddDrawing(matrix, [](const PyMatrix &self) { return self.Get(); });
+  AddDrawing(matrix, [](const PyMatrix& self) { return self.Get(); });
 }
 
 }  // namespace rgbmatrix_python

@@ -1,9 +1,9 @@
 #include "matrix-handle.h"
 
-#include "without-gil.h"
-
 #include <algorithm>
 #include <chrono>
+
+#include "without-gil.h"
 
 namespace py = pybind11;
 
@@ -13,7 +13,7 @@ namespace {
 constexpr int kSliceMs = 50;
 }  // namespace
 
-MatrixHandle::MatrixHandle(rgb_matrix::RGBMatrix *matrix,
+MatrixHandle::MatrixHandle(rgb_matrix::RGBMatrix* matrix,
                            std::unique_ptr<MatrixOptions> options)
     : matrix_(matrix),
       options_(std::move(options)),
@@ -21,7 +21,7 @@ MatrixHandle::MatrixHandle(rgb_matrix::RGBMatrix *matrix,
 
 MatrixHandle::~MatrixHandle() { Close(); }
 
-rgb_matrix::RGBMatrix *MatrixHandle::Get() const {
+rgb_matrix::RGBMatrix* MatrixHandle::Get() const {
   if (matrix_ == nullptr) throw py::value_error("the matrix is closed");
   return matrix_.get();
 }
@@ -41,9 +41,9 @@ void MatrixHandle::Close() {
   });
 }
 
-py::object MatrixHandle::CanvasObject(rgb_matrix::FrameCanvas *canvas) {
+py::object MatrixHandle::CanvasObject(rgb_matrix::FrameCanvas* canvas) {
   if (canvas == nullptr) return py::none();
-  for (const auto &known : canvases_) {
+  for (const auto& known : canvases_) {
     if (known.first == canvas) return known.second;
   }
   py::object object = py::cast(CanvasRef{shared_from_this(), canvas});
@@ -51,12 +51,12 @@ py::object MatrixHandle::CanvasObject(rgb_matrix::FrameCanvas *canvas) {
   return object;
 }
 
-py::object MatrixHandle::Swap(rgb_matrix::FrameCanvas *canvas,
+py::object MatrixHandle::Swap(rgb_matrix::FrameCanvas* canvas,
                               unsigned int fraction) {
   Get();
   const std::shared_ptr<SwapWorker> worker = worker_;
   uint64_t ticket = 0;
-  rgb_matrix::FrameCanvas *previous = nullptr;
+  rgb_matrix::FrameCanvas* previous = nullptr;
   auto take_interruptions = [&] {
     Get();
     if (PyErr_CheckSignals() != 0) {
@@ -69,7 +69,8 @@ py::object MatrixHandle::Swap(rgb_matrix::FrameCanvas *canvas,
           })) == 0) {
     take_interruptions();
   }
-  while (!WithoutGil([&] { return worker->Wait(ticket, kSliceMs, &previous); })) {
+  while (
+      !WithoutGil([&] { return worker->Wait(ticket, kSliceMs, &previous); })) {
     take_interruptions();
   }
   Get();
@@ -83,7 +84,7 @@ uint64_t MatrixHandle::AwaitInputChange(int timeout_ms) {
   uint64_t last = 0;
   for (;;) {
     const int slice = left < 0 ? kSliceMs : std::min(left, kSliceMs);
-    rgb_matrix::RGBMatrix *matrix = Get();
+    rgb_matrix::RGBMatrix* matrix = Get();
     {
       std::lock_guard<std::mutex> l(waits_mutex_);
       ++waits_;

@@ -2,12 +2,12 @@
 
 namespace rgbmatrix_python {
 namespace {
-std::optional<std::string> Copied(const char *s) {
+std::optional<std::string> Copied(const char* s) {
   if (s == nullptr) return std::nullopt;
   return std::string(s);
 }
 
-const char *Borrowed(const std::optional<std::string> &s) {
+const char* Borrowed(const std::optional<std::string>& s) {
   return s ? s->c_str() : nullptr;
 }
 }  // namespace
@@ -16,8 +16,8 @@ MatrixOptions::MatrixOptions() {
   Assign(rgb_matrix::RGBMatrix::Options(), rgb_matrix::RuntimeOptions());
 }
 
-void MatrixOptions::Assign(const rgb_matrix::RGBMatrix::Options &m,
-                           const rgb_matrix::RuntimeOptions &r) {
+void MatrixOptions::Assign(const rgb_matrix::RGBMatrix::Options& m,
+                           const rgb_matrix::RuntimeOptions& r) {
   matrix = m;
   runtime = r;
   hardware_mapping = Copied(m.hardware_mapping).value_or("");

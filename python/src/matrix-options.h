@@ -14,8 +14,8 @@ struct MatrixOptions {
   MatrixOptions();  // The library's defaults.
 
   // Takes every field of the records, strings copied.
-  void Assign(const rgb_matrix::RGBMatrix::Options &m,
-              const rgb_matrix::RuntimeOptions &r);
+  void Assign(const rgb_matrix::RGBMatrix::Options& m,
+              const rgb_matrix::RuntimeOptions& r);
   // The records with their string fields pointing into this object: valid
   // while it lives unchanged.
   rgb_matrix::RGBMatrix::Options MatrixRecord() const;

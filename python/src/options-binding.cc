@@ -17,21 +17,20 @@ using rgb_matrix::RGBMatrix;
 using rgb_matrix::RuntimeOptions;
 
 struct Field {
-  const char *name;
-  const char *doc;
-  std::function<py::object(const MatrixOptions &)> get;
-  std::function<void(MatrixOptions &, py::handle)> set;
+  const char* name;
+  const char* doc;
+  std::function<py::object(const MatrixOptions&)> get;
+  std::function<void(MatrixOptions&, py::handle)> set;
 };
 
-[[noreturn]] void WrongType(const char *name, const char *wanted,
+[[noreturn]] void WrongType(const char* name, const char* wanted,
                             py::handle value) {
-  throw py::type_error(std::string("Options.") + name + " must be " + wanted +
-                       ", not " +
-                       py::str(py::type::handle_of(value).attr("__name__"))
-                           .cast<std::string>());
+  throw py::type_error(
+      std::string("Options.") + name + " must be " + wanted + ", not " +
+      py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
 }
 
-int IntValue(const char *name, py::handle value) {
+int IntValue(const char* name, py::handle value) {
   if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) {
     WrongType(name, "an int", value);
   }
@@ -43,50 +42,52 @@ int IntValue(const char *name, py::handle value) {
   return static_cast<int>(v);
 }
 
-bool BoolValue(const char *name, py::handle value) {
+bool BoolValue(const char* name, py::handle value) {
   if (!PyBool_Check(value.ptr())) WrongType(name, "a bool", value);
   return value.ptr() == Py_True;
 }
 
-std::string TextValue(const char *name, py::handle value) {
+std::string TextValue(const char* name, py::handle value) {
   if (!PyUnicode_Check(value.ptr())) WrongType(name, "a str", value);
   return value.cast<std::string>();
 }
 
 template <typename Record>
-Field Int(const char *name, const char *doc, Record MatrixOptions::*record,
+Field Int(const char* name, const char* doc, Record MatrixOptions::*record,
           int Record::*member) {
   return {name, doc,
-          [=](const MatrixOptions &o) { return py::int_((o.*record).*member); },
-          [=](MatrixOptions &o, py::handle v) {
+          [=](const MatrixOptions& o) { return py::int_((o.*record).*member); },
+          [=](MatrixOptions& o, py::handle v) {
             (o.*record).*member = IntValue(name, v);
           }};
 }
 
 template <typename Record>
-Field Bool(const char *name, const char *doc, Record MatrixOptions::*record,
+Field Bool(const char* name, const char* doc, Record MatrixOptions::*record,
            bool Record::*member) {
-  return {name, doc,
-          [=](const MatrixOptions &o) { return py::bool_((o.*record).*member); },
-          [=](MatrixOptions &o, py::handle v) {
-            (o.*record).*member = BoolValue(name, v);
-          }};
+  return {
+      name, doc,
+      [=](const MatrixOptions& o) { return py::bool_((o.*record).*member); },
+      [=](MatrixOptions& o, py::handle v) {
+        (o.*record).*member = BoolValue(name, v);
+      }};
 }
 
-Field Text(const char *name, const char *doc,
+Field Text(const char* name, const char* doc,
            std::string MatrixOptions::*member) {
-  return {name, doc, [=](const MatrixOptions &o) { return py::str(o.*member); },
-          [=](MatrixOptions &o, py::handle v) { o.*member = TextValue(name, v); }};
+  return {
+      name, doc, [=](const MatrixOptions& o) { return py::str(o.*member); },
+      [=](MatrixOptions& o, py::handle v) { o.*member = TextValue(name, v); }};
 }
 
-Field OptionalText(const char *name, const char *doc,
+Field OptionalText(const char* name, const char* doc,
                    std::optional<std::string> MatrixOptions::*member) {
   return {name, doc,
-          [=](const MatrixOptions &o) -> py::object {
+          [=](const MatrixOptions& o) -> py::object {
             if (!(o.*member)) return py::none();
             return py::str(*(o.*member));
           },
-          [=](MatrixOptions &o, py::handle v) {
+          [=](MatrixOptions& o, py::handle v) {
             if (v.is_none()) {
               (o.*member).reset();
             } else {
@@ -95,7 +96,7 @@ Field OptionalText(const char *name, const char *doc,
           }};
 }
 
-const std::vector<Field> &Fields() {
+const std::vector<Field>& Fields() {
   constexpr auto m = &MatrixOptions::matrix;
   constexpr auto r = &MatrixOptions::runtime;
   using O = RGBMatrix::Options;
@@ -117,12 +118,12 @@ const std::vector<Field> &Fields() {
       Int("scan_mode", "0 progressive, 1 interlaced.", m, &O::scan_mode),
       Int("row_address_type", "How the panel's rows are addressed.", m,
           &O::row_address_type),
-      Int("multiplexing", "Multiplexing scheme of outdoor panels (0: none).",
-          m, &O::multiplexing),
+      Int("multiplexing", "Multiplexing scheme of outdoor panels (0: none).", m,
+          &O::multiplexing),
       Bool("disable_hardware_pulsing", "Time pulses in software, not by PWM.",
            m, &O::disable_hardware_pulsing),
-      Bool("show_refresh_rate", "Print the refresh rate on standard output.",
-           m, &O::show_refresh_rate),
+      Bool("show_refresh_rate", "Print the refresh rate on standard output.", m,
+           &O::show_refresh_rate),
       Bool("inverse_colors", "Panels that light on a low level.", m,
            &O::inverse_colors),
       Text("led_rgb_sequence", "Order of the colours on the panel's lines.",
@@ -152,18 +153,18 @@ const std::vector<Field> &Fields() {
   return fields;
 }
 
-const Field *FindField(const std::string &name) {
-  for (const Field &f : Fields()) {
+const Field* FindField(const std::string& name) {
+  for (const Field& f : Fields()) {
     if (name == f.name) return &f;
   }
   return nullptr;
 }
 
-MatrixOptions FromKeywords(const py::kwargs &keywords) {
+MatrixOptions FromKeywords(const py::kwargs& keywords) {
   MatrixOptions options;
   for (auto item : keywords) {
     const std::string name = py::str(item.first);
-    const Field *field = FindField(name);
+    const Field* field = FindField(name);
     if (field == nullptr) {
       throw py::type_error("Options() got an unexpected keyword argument '" +
                            name + "'");
@@ -174,9 +175,9 @@ MatrixOptions FromKeywords(const py::kwargs &keywords) {
   return options;
 }
 
-std::string Repr(const MatrixOptions &options) {
+std::string Repr(const MatrixOptions& options) {
   std::string text = "Options(";
-  for (const Field &f : Fields()) {
+  for (const Field& f : Fields()) {
     if (&f != &Fields().front()) text += ", ";
     text += f.name;
     text += "=";
@@ -193,12 +194,12 @@ std::string Message(std::string text) {
   return text;
 }
 
-void ThrowIfRefused(const MatrixOptions &options) {
+void ThrowIfRefused(const MatrixOptions& options) {
   const std::string problems = options.Problems();
   if (!problems.empty()) throw py::value_error(Message(problems));
 }
 
-void BindOptions(py::module_ &m) {
+void BindOptions(py::module_& m) {
   py::class_<MatrixOptions> cls(m, "Options", R"doc(
 Panel geometry, wiring and how the process runs.
 
@@ -209,17 +210,18 @@ Unknown keywords raise TypeError; values the library refuses raise
 ValueError with the library's own message.
 )doc");
   cls.def(py::init(&FromKeywords));
-  for (const Field &f : Fields()) {
-    const Field *field = &f;
-    cls.def_property(
-        f.name,
-        py::cpp_function([field](const MatrixOptions &o) { return field->get(o); }),
-        py::cpp_function(
-            [field](MatrixOptions &o, py::handle v) { field->set(o, v); }),
-        f.doc);
+  for (const Field& f : Fields()) {
+    const Field* field = &f;
+    cls.def_property(f.name, py::cpp_function([field](const MatrixOptions& o) {
+                       return field->get(o);
+                     }),
+                     py::cpp_function([field](MatrixOptions& o, py::handle v) {
+                       field->set(o, v);
+                     }),
+                     f.doc);
   }
   cls.def("__repr__", &Repr);
-  cls.def("__eq__", [](const MatrixOptions &a, const MatrixOptions &b) {
+  cls.def("__eq__", [](const MatrixOptions& a, const MatrixOptions& b) {
     return Repr(a) == Repr(b);
   });
 }

@@ -19,8 +19,8 @@ class StderrCapture {
   std::string Finish();
 
  private:
-  StderrCapture(const StderrCapture &) = delete;
-  StderrCapture &operator=(const StderrCapture &) = delete;
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
 
   int saved_fd_ = -1;
   int capture_fd_ = -1;

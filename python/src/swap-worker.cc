@@ -4,14 +4,14 @@
 
 namespace rgbmatrix_python {
 
-SwapWorker::SwapWorker(rgb_matrix::RGBMatrix *matrix)
+SwapWorker::SwapWorker(rgb_matrix::RGBMatrix* matrix)
     : matrix_(matrix), thread_(&SwapWorker::Run, this) {}
 
 SwapWorker::~SwapWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
-uint64_t SwapWorker::TryStart(rgb_matrix::FrameCanvas *canvas,
+uint64_t SwapWorker::TryStart(rgb_matrix::FrameCanvas* canvas,
                               unsigned int fraction, int timeout_ms) {
   std::unique_lock<std::mutex> l(mutex_);
   if (!changed_.wait_for(l, std::chrono::milliseconds(timeout_ms),
@@ -29,7 +29,7 @@ uint64_t SwapWorker::TryStart(rgb_matrix::FrameCanvas *canvas,
 }
 
 bool SwapWorker::Wait(uint64_t ticket, int timeout_ms,
-                      rgb_matrix::FrameCanvas **previous) {
+                      rgb_matrix::FrameCanvas** previous) {
   std::unique_lock<std::mutex> l(mutex_);
   if (!changed_.wait_for(l, std::chrono::milliseconds(timeout_ms),
                          [&] { return done_ >= ticket; })) {
@@ -69,16 +69,15 @@ void SwapWorker::Stop() {
 void SwapWorker::Run() {
   std::unique_lock<std::mutex> l(mutex_);
   for (;;) {
-    changed_.wait(l, [this] {
-      return stopping_ || (pending_ && done_ < ticket_);
-    });
+    changed_.wait(
+        l, [this] { return stopping_ || (pending_ && done_ < ticket_); });
     if (stopping_) return;
     const uint64_t ticket = ticket_;
     running_ = true;
-    rgb_matrix::FrameCanvas *canvas = canvas_;
+    rgb_matrix::FrameCanvas* canvas = canvas_;
     const unsigned int fraction = fraction_;
     l.unlock();
-    rgb_matrix::FrameCanvas *previous = matrix_->SwapOnVSync(canvas, fraction);
+    rgb_matrix::FrameCanvas* previous = matrix_->SwapOnVSync(canvas, fraction);
     l.lock();
     running_ = false;
     previous_ = previous;

@@ -15,17 +15,18 @@ namespace rgbmatrix_python {
 
 class SwapWorker {
  public:
-  explicit SwapWorker(rgb_matrix::RGBMatrix *matrix);
+  explicit SwapWorker(rgb_matrix::RGBMatrix* matrix);
   // REQUIRES: Stop() was called.
   ~SwapWorker();
 
   // Hands the swap to the thread once no other is running (waiting at most
   // timeout_ms for that). Returns the swap's ticket, 0 on timeout.
-  uint64_t TryStart(rgb_matrix::FrameCanvas *canvas, unsigned int fraction,
+  uint64_t TryStart(rgb_matrix::FrameCanvas* canvas, unsigned int fraction,
                     int timeout_ms);
   // True, with the canvas the swap replaced, once swap `ticket` returned;
   // false after timeout_ms.
-  bool Wait(uint64_t ticket, int timeout_ms, rgb_matrix::FrameCanvas **previous);
+  bool Wait(uint64_t ticket, int timeout_ms,
+            rgb_matrix::FrameCanvas** previous);
   // The caller gave up on swap `ticket`: its result goes nowhere. The canvas
   // still goes on the panel at the boundary the swap waits for.
   void Abandon(uint64_t ticket);
@@ -35,25 +36,25 @@ class SwapWorker {
   void Stop();
 
  private:
-  SwapWorker(const SwapWorker &) = delete;
-  SwapWorker &operator=(const SwapWorker &) = delete;
+  SwapWorker(const SwapWorker&) = delete;
+  SwapWorker& operator=(const SwapWorker&) = delete;
 
   void Run();
 
-  rgb_matrix::RGBMatrix *const matrix_;
+  rgb_matrix::RGBMatrix* const matrix_;
   std::mutex mutex_;
   std::condition_variable changed_;
   // Guarded by mutex_. A swap is pending from TryStart until its result was
   // taken by Wait or dropped by Abandon.
   bool stopping_ = false;
   bool pending_ = false;
-  bool running_ = false;    // The thread is inside SwapOnVSync.
+  bool running_ = false;  // The thread is inside SwapOnVSync.
   bool abandoned_ = false;
-  uint64_t ticket_ = 0;     // Of the pending swap, or the last one.
-  uint64_t done_ = 0;       // Ticket of the last swap that returned.
-  rgb_matrix::FrameCanvas *canvas_ = nullptr;
+  uint64_t ticket_ = 0;  // Of the pending swap, or the last one.
+  uint64_t done_ = 0;    // Ticket of the last swap that returned.
+  rgb_matrix::FrameCanvas* canvas_ = nullptr;
   unsigned int fraction_ = 1;
-  rgb_matrix::FrameCanvas *previous_ = nullptr;
+  rgb_matrix::FrameCanvas* previous_ = nullptr;
   std::thread thread_;
 };
 

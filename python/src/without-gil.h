@@ -23,7 +23,7 @@ inline bool InterpreterExiting() {
 // stays parked here instead, until the process is gone.
 template <typename Wait>
 auto WithoutGil(Wait wait) -> decltype(wait()) {
-  PyThreadState *state = PyEval_SaveThread();
+  PyThreadState* state = PyEval_SaveThread();
   auto result = wait();
   if (InterpreterExiting() && syscall(SYS_gettid) != getpid()) {
     for (;;) pause();

@@ -4,7 +4,8 @@ namespace rgb_matrix {
 namespace test {
 
 internal::BoardDescription UnpacedPi3() {
-  internal::BoardDescription board = internal::DescribePi(internal::kPi3ModelBRevision);
+  internal::BoardDescription board =
+      internal::DescribePi(internal::kPi3ModelBRevision);
   board.paced = false;
   return board;
 }

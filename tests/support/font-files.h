@@ -6,10 +6,12 @@
 namespace rgb_matrix {
 namespace test {
 
-constexpr const char *kTinyBdf = MATRIX_TEST_FONTS "/tiny.bdf";
-constexpr const char *kNoReplacementBdf = MATRIX_TEST_FONTS "/no-replacement.bdf";
-constexpr const char *kFixed6x10 = "/usr/share/fonts/X11/misc/6x10.pcf.gz";
-constexpr const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kTinyBdf = MATRIX_TEST_FONTS "/tiny.bdf";
+constexpr const char* kNoReplacementBdf =
+    MATRIX_TEST_FONTS "/no-replacement.bdf";
+constexpr const char* kFixed6x10 = "/usr/share/fonts/X11/misc/6x10.pcf.gz";
+constexpr const char* kDejaVuSans =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 }  // namespace test
 }  // namespace rgb_matrix

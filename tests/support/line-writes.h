@@ -17,19 +17,19 @@ inline Access Set(gpio_bits_t lines) {
 inline Access Clr(gpio_bits_t lines) {
   return GpioWrite(internal::kGPCLR0, lines);
 }
-inline bool IsLineWrite(const Access &a) {
+inline bool IsLineWrite(const Access& a) {
   return a.block == internal::RegisterBlock::kGpio &&
          (a.offset == internal::kGPSET0 || a.offset == internal::kGPCLR0);
 }
 
 // The line writes of a trace in order, other registers left out.
-std::vector<Access> LineWrites(const TraceRecorder &trace);
+std::vector<Access> LineWrites(const TraceRecorder& trace);
 
 // Follows line writes as the lines would: the levels after each one.
 class LineLevels {
  public:
   // Applies a line write; other accesses change nothing.
-  void Apply(const Access &a);
+  void Apply(const Access& a);
   gpio_bits_t levels() const { return levels_; }
   gpio_bits_t before() const { return before_; }
   bool Rose(gpio_bits_t line) const {

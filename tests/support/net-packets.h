@@ -17,8 +17,8 @@ struct E131Fields {
   uint8_t sequence = 0;
   uint8_t priority = 100;
   uint16_t sync_address = 0;
-  uint8_t options = 0;      // 0x80 preview, 0x40 terminated, 0x20 force sync.
-  uint8_t cid_tag = 1;      // Fills the CID: one sender per tag.
+  uint8_t options = 0;  // 0x80 preview, 0x40 terminated, 0x20 force sync.
+  uint8_t cid_tag = 1;  // Fills the CID: one sender per tag.
   uint8_t start_code = 0;
 };
 Bytes E131Data(const E131Fields& fields, const Bytes& slots);

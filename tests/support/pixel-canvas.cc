@@ -4,7 +4,8 @@ namespace rgb_matrix {
 namespace test {
 
 PixelCanvas::PixelCanvas(int width, int height)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<size_t>(width) * height) {}
 
 void PixelCanvas::SetPixel(int x, int y, uint8_t red, uint8_t green,
@@ -31,9 +32,9 @@ std::string PixelCanvas::Art() const {
   return art;
 }
 
-std::string Rows(const std::vector<std::string> &rows) {
+std::string Rows(const std::vector<std::string>& rows) {
   std::string art;
-  for (const std::string &row : rows) art += row + '\n';
+  for (const std::string& row : rows) art += row + '\n';
   return art;
 }
 

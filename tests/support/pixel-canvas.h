@@ -19,7 +19,8 @@ class PixelCanvas : public Canvas {
 
   int width() const override { return width_; }
   int height() const override { return height_; }
-  void SetPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue) override;
+  void SetPixel(int x, int y, uint8_t red, uint8_t green,
+                uint8_t blue) override;
   void Clear() override { Fill(0, 0, 0); }
   void Fill(uint8_t red, uint8_t green, uint8_t blue) override;
 
@@ -29,7 +30,9 @@ class PixelCanvas : public Canvas {
   std::string Art() const;
 
  private:
-  size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * width_ + x;
+  }
 
   int width_;
   int height_;
@@ -37,7 +40,7 @@ class PixelCanvas : public Canvas {
 };
 
 // Art's form of a picture given as rows.
-std::string Rows(const std::vector<std::string> &rows);
+std::string Rows(const std::vector<std::string>& rows);
 
 }  // namespace test
 }  // namespace rgb_matrix

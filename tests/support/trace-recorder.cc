@@ -5,10 +5,10 @@ namespace test {
 
 using internal::RegisterBlock;
 
-void PrintTo(const Access &access, std::ostream *os) {
-  static const char *const kBlockNames[] = {"gpio", "timer", "pwm", "clock"};
-  *os << kBlockNames[int(access.block)] << "+0x" << std::hex << access.offset << " = 0x"
-      << access.value << std::dec;
+void PrintTo(const Access& access, std::ostream* os) {
+  static const char* const kBlockNames[] = {"gpio", "timer", "pwm", "clock"};
+  *os << kBlockNames[int(access.block)] << "+0x" << std::hex << access.offset
+      << " = 0x" << access.value << std::dec;
 }
 
 Access GpioWrite(uint32_t offset, uint32_t value) {
@@ -26,19 +26,22 @@ TraceRecorder::TraceRecorder() {
   internal::EmulatedBoard::AddObserver(this);
 }
 
-TraceRecorder::~TraceRecorder() { internal::EmulatedBoard::RemoveObserver(this); }
+TraceRecorder::~TraceRecorder() {
+  internal::EmulatedBoard::RemoveObserver(this);
+}
 
-void TraceRecorder::OnRegisterWrite(const internal::RegisterWriteEvent &write) {
+void TraceRecorder::OnRegisterWrite(const internal::RegisterWriteEvent& write) {
   writes_.push_back(write);
 }
 
-void TraceRecorder::OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {
+void TraceRecorder::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
+                             uint64_t end_ns) {
   pwm_lows_.push_back({lines, start_ns, end_ns});
 }
 
 std::vector<Access> TraceRecorder::accesses() const {
   std::vector<Access> result;
-  for (const internal::RegisterWriteEvent &w : writes_)
+  for (const internal::RegisterWriteEvent& w : writes_)
     result.push_back({w.block, w.offset, w.value});
   return result;
 }

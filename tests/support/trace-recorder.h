@@ -16,11 +16,12 @@ struct Access {
   internal::RegisterBlock block;
   uint32_t offset;
   uint32_t value;
-  bool operator==(const Access &other) const {
-    return block == other.block && offset == other.offset && value == other.value;
+  bool operator==(const Access& other) const {
+    return block == other.block && offset == other.offset &&
+           value == other.value;
   }
 };
-void PrintTo(const Access &access, std::ostream *os);
+void PrintTo(const Access& access, std::ostream* os);
 
 Access GpioWrite(uint32_t offset, uint32_t value);
 Access PwmWrite(uint32_t offset, uint32_t value);
@@ -36,11 +37,13 @@ class TraceRecorder : public internal::BoardObserver {
   TraceRecorder();  // attaches itself to the board
   ~TraceRecorder() override;
 
-  void OnRegisterWrite(const internal::RegisterWriteEvent &write) override;
+  void OnRegisterWrite(const internal::RegisterWriteEvent& write) override;
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
-  const std::vector<internal::RegisterWriteEvent> &writes() const { return writes_; }
-  const std::vector<PwmLow> &pwm_lows() const { return pwm_lows_; }
+  const std::vector<internal::RegisterWriteEvent>& writes() const {
+    return writes_;
+  }
+  const std::vector<PwmLow>& pwm_lows() const { return pwm_lows_; }
   // The writes so far without their times.
   std::vector<Access> accesses() const;
   void Clear();

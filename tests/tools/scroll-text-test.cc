@@ -79,7 +79,8 @@ int BlockAt(const Pixels& p, int w, int top, bool r, bool g, bool b) {
 
 TEST(ScrollTextTest, TextMovesAtTheRequestedSpeed) {
   if (getenv("MATRIX_TEST_EMULATOR") != nullptr) {
-    GTEST_SKIP() << "real-time speeds mean nothing under an instruction-set emulator";
+    GTEST_SKIP()
+        << "real-time speeds mean nothing under an instruction-set emulator";
   }
   struct Case {
     double speed;

@@ -32,8 +32,8 @@ void WriteReply(const ArtNode& node, uint16_t first, int ports, int index,
   Put16Le(reply + 8, kOpPollReply);
   Put32Be(reply + 10, node.ip);
   Put16Le(reply + 14, kArtNetPort);
-  reply[18] = static_cast<uint8_t>(first >> 8);            // NetSwitch
-  reply[19] = static_cast<uint8_t>((first >> 4) & 0x0f);   // SubSwitch
+  reply[18] = static_cast<uint8_t>(first >> 8);           // NetSwitch
+  reply[19] = static_cast<uint8_t>((first >> 4) & 0x0f);  // SubSwitch
   Put16Be(reply + 20, kOemUnknown);
   reply[23] = kStatus1NormalIndicators;
   CopyName(reply + 26, 18, node.short_name);
@@ -44,8 +44,8 @@ void WriteReply(const ArtNode& node, uint16_t first, int ports, int index,
     reply[174 + p] = kPortTypeDmxOutput;
     reply[190 + p] = static_cast<uint8_t>((first + p) & 0x0f);  // SwOut
   }
-  Put32Be(reply + 207, node.ip);                          // BindIp
-  reply[211] = static_cast<uint8_t>(index + 1);           // BindIndex
+  Put32Be(reply + 207, node.ip);                 // BindIp
+  reply[211] = static_cast<uint8_t>(index + 1);  // BindIndex
   reply[212] = kStatus2PortAddress15Bit;
 }
 }  // namespace

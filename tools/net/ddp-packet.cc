@@ -32,7 +32,8 @@ Verdict ParseDdp(const uint8_t* bytes, size_t size, DdpPacket* packet) {
   const size_t header =
       (flags & kFlagTimecode) ? kDdpTimecodeHeaderSize : kDdpHeaderSize;
   if (size < header) return Verdict::kShort;
-  if (flags & (kFlagStorage | kFlagReply | kFlagQuery)) return Verdict::kIgnored;
+  if (flags & (kFlagStorage | kFlagReply | kFlagQuery))
+    return Verdict::kIgnored;
   const uint8_t id = bytes[3];
   if (id != kIdDefaultOutput && id != kIdAllDevices) return Verdict::kIgnored;
   const size_t length = Get16Be(bytes + 8);

@@ -14,10 +14,10 @@ constexpr size_t kDdpHeaderSize = 10;
 constexpr size_t kDdpTimecodeHeaderSize = 14;
 
 struct DdpPacket {
-  bool push;              // Show what has arrived.
-  uint8_t sequence;       // 1..15; 0 when the sender does not number.
-  uint32_t offset;        // In bytes, into the pixels in display order.
-  const uint8_t* data;    // Into the packet.
+  bool push;            // Show what has arrived.
+  uint8_t sequence;     // 1..15; 0 when the sender does not number.
+  uint32_t offset;      // In bytes, into the pixels in display order.
+  const uint8_t* data;  // Into the packet.
   size_t length;
 };
 

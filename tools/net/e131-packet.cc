@@ -67,8 +67,7 @@ Verdict ParseSync(const uint8_t* bytes, size_t size, E131Packet* packet) {
   packet->kind = E131Packet::kSync;
   packet->sequence = bytes[44];
   packet->universe = Get16Be(bytes + 45);
-  return ValidUniverse(packet->universe) ? Verdict::kUsed
-                                         : Verdict::kUniverse;
+  return ValidUniverse(packet->universe) ? Verdict::kUsed : Verdict::kUniverse;
 }
 }  // namespace
 

@@ -20,15 +20,15 @@ struct E131Packet {
   enum Kind { kData, kSync, kDiscovery } kind;
   uint8_t cid[kE131CidSize];
   uint8_t sequence;
-  uint16_t universe;       // Data: its universe. Sync: the sync address.
+  uint16_t universe;  // Data: its universe. Sync: the sync address.
   // Data only.
   uint8_t priority;
-  uint16_t sync_address;   // 0: shown without waiting for a sync packet.
+  uint16_t sync_address;  // 0: shown without waiting for a sync packet.
   bool preview;
   bool stream_terminated;
   bool force_sync;
   uint8_t start_code;
-  const uint8_t* slots;    // Into the packet; slot_count bytes.
+  const uint8_t* slots;  // Into the packet; slot_count bytes.
   size_t slot_count;
 };
 

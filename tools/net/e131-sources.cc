@@ -53,10 +53,12 @@ Verdict E131Sources::Admit(int index, const E131Packet& packet,
 int E131Sources::LiveSources(int64_t now_ns) const {
   std::vector<const uint8_t*> seen;
   for (const Source& s : sources_) {
-    if (s.last_seen_ns == 0 || now_ns - s.last_seen_ns > kE131DataLossNs) continue;
-    const bool known = std::any_of(seen.begin(), seen.end(), [&](const uint8_t* cid) {
-      return memcmp(cid, s.cid, kE131CidSize) == 0;
-    });
+    if (s.last_seen_ns == 0 || now_ns - s.last_seen_ns > kE131DataLossNs)
+      continue;
+    const bool known =
+        std::any_of(seen.begin(), seen.end(), [&](const uint8_t* cid) {
+          return memcmp(cid, s.cid, kE131CidSize) == 0;
+        });
     if (!known) seen.push_back(s.cid);
   }
   return static_cast<int>(seen.size());

@@ -33,7 +33,9 @@ class E131Sources {
     uint8_t last_sequence;
     int64_t last_seen_ns;  // 0: free.
   };
-  Source* Slots(int index) { return &sources_[size_t{1} * index * kMaxSourcesPerUniverse]; }
+  Source* Slots(int index) {
+    return &sources_[size_t{1} * index * kMaxSourcesPerUniverse];
+  }
 
   std::vector<Source> sources_;
 };

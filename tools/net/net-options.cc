@@ -13,8 +13,17 @@
 namespace net_display {
 namespace {
 enum {
-  kProtocol = 1000, kListen, kUniverse, kChannels, kPixelOrder, kRegion,
-  kSerpentine, kTimeout, kOnTimeout, kStats, kHelp
+  kProtocol = 1000,
+  kListen,
+  kUniverse,
+  kChannels,
+  kPixelOrder,
+  kRegion,
+  kSerpentine,
+  kTimeout,
+  kOnTimeout,
+  kStats,
+  kHelp
 };
 
 const struct option kLongOptions[] = {
@@ -97,24 +106,34 @@ bool ParseNetOptions(int argc, char** argv, NetOptions* options,
     const char* value = optarg;
     bool ok = true;
     switch (c) {
-      case kProtocol: ok = ParseProtocols(value, options); break;
+      case kProtocol:
+        ok = ParseProtocols(value, options);
+        break;
       case kListen: {
         struct in_addr address;
         ok = inet_pton(AF_INET, value, &address) == 1;
         if (ok) options->listen = value;
         break;
       }
-      case kUniverse: ok = ParseInt(value, 0, 63999, &options->universe); break;
+      case kUniverse:
+        ok = ParseInt(value, 0, 63999, &options->universe);
+        break;
       case kChannels:
         ok = ParseInt(value, 3, 512, &options->channels_per_universe);
         break;
-      case kPixelOrder: ok = ParsePixelOrder(value, options->pixel_order); break;
+      case kPixelOrder:
+        ok = ParsePixelOrder(value, options->pixel_order);
+        break;
       case kRegion:
         ok = ParseRegion(value, options->region);
         options->has_region = ok;
         break;
-      case kSerpentine: options->serpentine = true; break;
-      case kTimeout: ok = ParseSeconds(value, &options->timeout_seconds); break;
+      case kSerpentine:
+        options->serpentine = true;
+        break;
+      case kTimeout:
+        ok = ParseSeconds(value, &options->timeout_seconds);
+        break;
       case kOnTimeout:
         ok = strcmp(value, "blank") == 0 || strcmp(value, "hold") == 0;
         options->blank_on_timeout = strcmp(value, "blank") == 0;
@@ -122,10 +141,10 @@ bool ParseNetOptions(int argc, char** argv, NetOptions* options,
       case kStats:
         ok = ParseSeconds(value, &options->stats_seconds);
         break;
-      case kHelp: return false;
+      case kHelp:
+        return false;
       default:
-        *error = std::string("unknown or incomplete flag ") +
-                 argv[optind - 1];
+        *error = std::string("unknown or incomplete flag ") + argv[optind - 1];
         return false;
     }
     if (!ok) {
@@ -146,27 +165,28 @@ bool ParseNetOptions(int argc, char** argv, NetOptions* options,
 }
 
 void PrintNetUsage(FILE* out, const char* program) {
-  fprintf(out,
-          "usage: %s [flags] [--led-... flags]\n"
-          "Shows pixels sent over the network by E1.31 (sACN), Art-Net or "
-          "DDP.\n"
-          "  --protocol=e131,artnet,ddp   which to receive (default all three)\n"
-          "  --listen=ADDRESS             IPv4 address to receive on "
-          "(default 127.0.0.1)\n"
-          "  --universe=N                 first E1.31 universe and Art-Net "
-          "port-address (default 1)\n"
-          "  --channels-per-universe=N    usable channels, 3..512 (default "
-          "510)\n"
-          "  --pixel-order=RGB            channel order of the sender\n"
-          "  --region=X,Y,WIDTH,HEIGHT    part of the display fed (default "
-          "all)\n"
-          "  --serpentine                 odd rows run right to left\n"
-          "  --timeout=SECONDS            no data this long: see --on-timeout "
-          "(default 2.5, 0 never)\n"
-          "  --on-timeout=blank|hold      (default hold)\n"
-          "  --stats=SECONDS              counters on stderr this often; "
-          "SIGUSR1 prints them now\n",
-          program);
+  fprintf(
+      out,
+      "usage: %s [flags] [--led-... flags]\n"
+      "Shows pixels sent over the network by E1.31 (sACN), Art-Net or "
+      "DDP.\n"
+      "  --protocol=e131,artnet,ddp   which to receive (default all three)\n"
+      "  --listen=ADDRESS             IPv4 address to receive on "
+      "(default 127.0.0.1)\n"
+      "  --universe=N                 first E1.31 universe and Art-Net "
+      "port-address (default 1)\n"
+      "  --channels-per-universe=N    usable channels, 3..512 (default "
+      "510)\n"
+      "  --pixel-order=RGB            channel order of the sender\n"
+      "  --region=X,Y,WIDTH,HEIGHT    part of the display fed (default "
+      "all)\n"
+      "  --serpentine                 odd rows run right to left\n"
+      "  --timeout=SECONDS            no data this long: see --on-timeout "
+      "(default 2.5, 0 never)\n"
+      "  --on-timeout=blank|hold      (default hold)\n"
+      "  --stats=SECONDS              counters on stderr this often; "
+      "SIGUSR1 prints them now\n",
+      program);
 }
 
 }  // namespace net_display

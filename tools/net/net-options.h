@@ -20,7 +20,7 @@ struct NetOptions {
   bool serpentine = false;
   double timeout_seconds = 2.5;  // 0: never.
   bool blank_on_timeout = false;
-  double stats_seconds = 0;      // 0: only on SIGUSR1.
+  double stats_seconds = 0;  // 0: only on SIGUSR1.
 };
 
 // Parses argv[1..argc) into *options. False, with the reason in *error,

@@ -7,17 +7,17 @@ namespace net_display {
 
 enum class Verdict {
   kUsed,
-  kIgnored,        // Valid, but nothing a display acts on.
+  kIgnored,  // Valid, but nothing a display acts on.
   // Drops, each counted on its own.
-  kShort,          // Shorter than its fixed header.
-  kMalformed,      // Wrong identifier, vector, version or field value.
-  kLength,         // A length field disagrees with the packet.
-  kUniverse,       // A universe, port-address or offset outside the region.
-  kSequence,       // Late or repeated.
-  kPriority,       // A source outranked by another.
-  kPreview,        // Preview data, not for live output.
+  kShort,      // Shorter than its fixed header.
+  kMalformed,  // Wrong identifier, vector, version or field value.
+  kLength,     // A length field disagrees with the packet.
+  kUniverse,   // A universe, port-address or offset outside the region.
+  kSequence,   // Late or repeated.
+  kPriority,   // A source outranked by another.
+  kPreview,    // Preview data, not for live output.
   kTooManySources,
-  kPollFlood,      // Discovery requests beyond the reply rate.
+  kPollFlood,  // Discovery requests beyond the reply rate.
   kVerdictCount
 };
 

@@ -15,8 +15,7 @@ namespace net_display {
 class RegionImage {
  public:
   RegionImage(int width, int height)
-      : width_(width), height_(height),
-        rgb_(size_t{3} * width * height, 0) {}
+      : width_(width), height_(height), rgb_(size_t{3} * width * height, 0) {}
   int width() const { return width_; }
   int height() const { return height_; }
   size_t stride() const { return size_t{3} * width_; }
@@ -32,10 +31,10 @@ class RegionImage {
 };
 
 struct LayoutConfig {
-  int width = 0, height = 0;           // The region.
-  int channels_per_universe = 510;     // 3..512; whole pixels are used.
-  uint8_t order[3] = {0, 1, 2};        // Sent channel k is colour order[k].
-  bool serpentine = false;             // Odd rows run right to left.
+  int width = 0, height = 0;        // The region.
+  int channels_per_universe = 510;  // 3..512; whole pixels are used.
+  uint8_t order[3] = {0, 1, 2};     // Sent channel k is colour order[k].
+  bool serpentine = false;          // Odd rows run right to left.
 };
 
 // "RGB", "GRB", ... into LayoutConfig::order; false for anything else.

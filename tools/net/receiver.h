@@ -28,8 +28,8 @@ class FrameSink {
 
 struct ReceiverConfig {
   LayoutConfig layout;
-  int first_universe = 1;       // E1.31 universe and Art-Net port-address.
-  int64_t timeout_ns = 0;       // 0: never time out.
+  int first_universe = 1;  // E1.31 universe and Art-Net port-address.
+  int64_t timeout_ns = 0;  // 0: never time out.
   bool blank_on_timeout = false;
 };
 
@@ -87,14 +87,14 @@ class Receiver {
   E131Sources e131_sources_;
   ReceiverStats stats_;
 
-  std::vector<uint8_t> arrived_;     // Per universe: in the current frame.
+  std::vector<uint8_t> arrived_;  // Per universe: in the current frame.
   int arrived_count_ = 0;
-  bool pending_ = false;             // Data not shown yet.
-  uint16_t e131_sync_address_ = 0;   // Held data waits for this sync.
-  int64_t artsync_until_ns_ = 0;     // Art-Net senders that sync, until.
+  bool pending_ = false;            // Data not shown yet.
+  uint16_t e131_sync_address_ = 0;  // Held data waits for this sync.
+  int64_t artsync_until_ns_ = 0;    // Art-Net senders that sync, until.
   int64_t last_data_ns_ = 0;
-  int64_t frame_start_ns_ = 0;       // First packet of the pending frame.
-  int64_t frame_period_ns_;          // Between frame starts, smoothed.
+  int64_t frame_start_ns_ = 0;  // First packet of the pending frame.
+  int64_t frame_period_ns_;     // Between frame starts, smoothed.
   bool timed_out_ = false;
 
   std::vector<uint8_t> artnet_sequence_;  // Per universe, last accepted.
@@ -108,7 +108,7 @@ class Receiver {
     uint32_t address;
     int64_t last_seen_ns;
   };
-  std::vector<Sender> senders_;      // Art-Net and DDP; bounded.
+  std::vector<Sender> senders_;  // Art-Net and DDP; bounded.
 };
 
 }  // namespace net_display

@@ -66,7 +66,8 @@ UdpSocket* UdpSocket::Open(uint32_t listen, uint16_t port) {
     close(fd);
     return nullptr;
   }
-  return new UdpSocket(fd, listen, filtered, filtered ? BroadcastOf(listen) : 0);
+  return new UdpSocket(fd, listen, filtered,
+                       filtered ? BroadcastOf(listen) : 0);
 }
 
 UdpSocket::~UdpSocket() { close(fd_); }
@@ -83,8 +84,7 @@ bool UdpSocket::JoinGroup(uint32_t group) {
   return true;
 }
 
-ssize_t UdpSocket::Receive(uint8_t* buffer, size_t capacity,
-                           uint32_t* sender) {
+ssize_t UdpSocket::Receive(uint8_t* buffer, size_t capacity, uint32_t* sender) {
   for (;;) {
     struct sockaddr_in from = {};
     struct iovec io = {buffer, capacity};

@@ -38,7 +38,7 @@ class UdpSocket {
 
   const int fd_;
   const uint32_t listen_;
-  const bool filtered_;  // Bound to any address for the groups' sake.
+  const bool filtered_;       // Bound to any address for the groups' sake.
   const uint32_t broadcast_;  // Of listen's interface; 0 if none.
 };
 

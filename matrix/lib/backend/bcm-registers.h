@@ -36,7 +36,9 @@ constexpr uint32_t kGpioFunctionMask = 7;
 constexpr uint32_t GpioFunctionSelectOffset(unsigned line) {
   return kGPFSEL0 + 4 * (line / 10);
 }
-constexpr unsigned GpioFunctionSelectShift(unsigned line) { return 3 * (line % 10); }
+constexpr unsigned GpioFunctionSelectShift(unsigned line) {
+  return 3 * (line % 10);
+}
 
 // System timer.
 constexpr uint32_t kST_CLO = 0x04;  // free-running 1 MHz counter, low word

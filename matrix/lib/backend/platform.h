@@ -17,21 +17,21 @@ namespace rgb_matrix {
 namespace internal {
 namespace platform {
 
-int Open(const char *path, int flags);
-ssize_t Read(int fd, void *buffer, size_t size);
-ssize_t Write(int fd, const void *buffer, size_t size);
+int Open(const char* path, int flags);
+ssize_t Read(int fd, void* buffer, size_t size);
+ssize_t Write(int fd, const void* buffer, size_t size);
 int Close(int fd);
 // A stream for line-by-line reading; close with fclose().
-FILE *OpenStream(const char *path, const char *mode);
+FILE* OpenStream(const char* path, const char* mode);
 
 // mmap of one register block (kRegisterBlockSize bytes, read/write, shared)
 // at `offset` of the device file open as `fd` (64 bits also on 32-bit
 // systems: the Pi 4 base does not fit a 32-bit off_t). MAP_FAILED and errno on
 // failure.
-void *MapRegisterBlock(int fd, uint64_t offset);
+void* MapRegisterBlock(int fd, uint64_t offset);
 
-int Nanosleep(const struct timespec *request);
-int ClockGettime(clockid_t clock, struct timespec *now);
+int Nanosleep(const struct timespec* request);
+int ClockGettime(clockid_t clock, struct timespec* now);
 
 // SCHED_FIFO at `priority` for `thread`; 0 or an errno value, as
 // pthread_setschedparam. The emulated board answers as the process's rights

@@ -14,11 +14,13 @@ namespace internal {
 
 #if defined(MATRIX_BACKEND_EMULATED)
 // REQUIRES: reg points into a block mapped by platform::MapRegisterBlock().
-void RegisterWrite(volatile uint32_t *reg, uint32_t value);
-uint32_t RegisterRead(const volatile uint32_t *reg);
+void RegisterWrite(volatile uint32_t* reg, uint32_t value);
+uint32_t RegisterRead(const volatile uint32_t* reg);
 #else
-inline void RegisterWrite(volatile uint32_t *reg, uint32_t value) { *reg = value; }
-inline uint32_t RegisterRead(const volatile uint32_t *reg) { return *reg; }
+inline void RegisterWrite(volatile uint32_t* reg, uint32_t value) {
+  *reg = value;
+}
+inline uint32_t RegisterRead(const volatile uint32_t* reg) { return *reg; }
 #endif
 
 }  // namespace internal

@@ -23,7 +23,7 @@ int64_t RoundedRoot(int64_t n) {
 
 }  // namespace
 
-void DrawCircle(Canvas *c, int x, int y, int radius, const Color &color) {
+void DrawCircle(Canvas* c, int x, int y, int radius, const Color& color) {
   if (radius < 0) return;
   const int64_t width = c->width();
   const int64_t height = c->height();
@@ -43,7 +43,8 @@ void DrawCircle(Canvas *c, int x, int y, int radius, const Color &color) {
       const int64_t along = std::abs(line - center);
       const int64_t across = RoundedRoot(r * r - along * along);
       if (along > across) continue;
-      for (const int64_t side : {other_center - across, other_center + across}) {
+      for (const int64_t side :
+           {other_center - across, other_center + across}) {
         if (lines_are_rows) {
           plot(side, line);
         } else {

@@ -8,7 +8,7 @@
 
 namespace rgb_matrix {
 
-void DrawLine(Canvas *c, int x0, int y0, int x1, int y1, const Color &color) {
+void DrawLine(Canvas* c, int x0, int y0, int x1, int y1, const Color& color) {
   const bool steep = std::abs(int64_t{y1} - y0) > std::abs(int64_t{x1} - x0);
   // Along the major axis from its lower end, so that a line and its reverse
   // light the same pixels.

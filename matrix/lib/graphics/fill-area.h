@@ -8,8 +8,8 @@
 
 namespace rgb_matrix {
 
-void FillArea(Canvas *c, int64_t x, int64_t y, int64_t width, int64_t height,
-              const Color &color);
+void FillArea(Canvas* c, int64_t x, int64_t y, int64_t width, int64_t height,
+              const Color& color);
 
 }  // namespace rgb_matrix
 

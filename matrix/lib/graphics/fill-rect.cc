@@ -4,8 +4,8 @@
 
 namespace rgb_matrix {
 
-void FillArea(Canvas *c, int64_t x, int64_t y, int64_t width, int64_t height,
-              const Color &color) {
+void FillArea(Canvas* c, int64_t x, int64_t y, int64_t width, int64_t height,
+              const Color& color) {
   const int64_t left = std::max<int64_t>(x, 0);
   const int64_t right = std::min<int64_t>(x + width, c->width());
   const int64_t top = std::max<int64_t>(y, 0);
@@ -18,8 +18,8 @@ void FillArea(Canvas *c, int64_t x, int64_t y, int64_t width, int64_t height,
   }
 }
 
-void FillRect(Canvas *c, int x, int y, int width, int height,
-              const Color &color) {
+void FillRect(Canvas* c, int x, int y, int width, int height,
+              const Color& color) {
   FillArea(c, x, y, width, height, color);
 }
 

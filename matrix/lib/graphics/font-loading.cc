@@ -20,8 +20,8 @@ namespace {
 
 // FreeType tells a missing or unreadable file from a malformed one only by
 // an error code; our own open and first read give the user the reason.
-bool Readable(const char *path) {
-  FILE *file = fopen(path, "rb");
+bool Readable(const char* path) {
+  FILE* file = fopen(path, "rb");
   if (!file) {
     fprintf(stderr, "LoadFont: cannot open %s: %s\n", path, strerror(errno));
     return false;
@@ -30,19 +30,21 @@ bool Readable(const char *path) {
   const int read_error = errno;
   fclose(file);
   if (read_failed) {
-    fprintf(stderr, "LoadFont: cannot read %s: %s\n", path, strerror(read_error));
+    fprintf(stderr, "LoadFont: cannot read %s: %s\n", path,
+            strerror(read_error));
   }
   return !read_failed;
 }
 
-FaceHandle OpenFace(FT_Library library, const char *path) {
+FaceHandle OpenFace(FT_Library library, const char* path) {
   FT_Face face = nullptr;
   const FT_Error error = FT_New_Face(library, path, 0, &face);
   if (error == FT_Err_Unknown_File_Format) {
     fprintf(stderr, "LoadFont: %s is no font format FreeType reads\n", path);
   } else if (error) {
-    fprintf(stderr, "LoadFont: %s is not a valid font (FreeType error 0x%02x)\n",
-            path, static_cast<unsigned>(error));
+    fprintf(stderr,
+            "LoadFont: %s is not a valid font (FreeType error 0x%02x)\n", path,
+            static_cast<unsigned>(error));
   }
   return FaceHandle(error ? nullptr : face);
 }
@@ -51,7 +53,7 @@ FaceHandle OpenFace(FT_Library library, const char *path) {
 // FreeType puts the default character (BDF's DEFAULT_CHAR, PCF's default,
 // .notdef).
 std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_ULong end) {
-  const FT_Size_Metrics &metrics = face->size->metrics;
+  const FT_Size_Metrics& metrics = face->size->metrics;
   const int ascender = static_cast<int>(metrics.ascender >> 6);
   const int descender = static_cast<int>(metrics.descender >> 6);
   auto glyphs = std::make_unique<GlyphSet>(ascender - descender, ascender);
@@ -79,7 +81,7 @@ std::unique_ptr<GlyphSet> RenderGlyphs(FT_Face face, FT_ULong end) {
   return glyphs;
 }
 
-std::unique_ptr<GlyphSet> LoadGlyphs(const char *path, int pixel_height) {
+std::unique_ptr<GlyphSet> LoadGlyphs(const char* path, int pixel_height) {
   if (!Readable(path)) return nullptr;
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library)) {
@@ -91,16 +93,21 @@ std::unique_ptr<GlyphSet> LoadGlyphs(const char *path, int pixel_height) {
   if (!face) return nullptr;
   const bool scalable = FT_IS_SCALABLE(face.get());
   if (pixel_height == 0 && scalable) {
-    fprintf(stderr, "LoadFont: %s is a scalable font: give a pixel height\n", path);
+    fprintf(stderr, "LoadFont: %s is a scalable font: give a pixel height\n",
+            path);
     return nullptr;
   }
   if (pixel_height != 0 && !scalable) {
-    fprintf(stderr, "LoadFont: %s is a bitmap font: load it without a pixel height\n", path);
+    fprintf(stderr,
+            "LoadFont: %s is a bitmap font: load it without a pixel height\n",
+            path);
     return nullptr;
   }
-  const FT_Error error = pixel_height == 0
-      ? FT_Select_Size(face.get(), 0)
-      : FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixel_height));
+  const FT_Error error =
+      pixel_height == 0
+          ? FT_Select_Size(face.get(), 0)
+          : FT_Set_Pixel_Sizes(face.get(), 0,
+                               static_cast<FT_UInt>(pixel_height));
   if (error) {
     fprintf(stderr, "LoadFont: %s has no usable size (FreeType error 0x%02x)\n",
             path, static_cast<unsigned>(error));
@@ -113,18 +120,20 @@ std::unique_ptr<GlyphSet> LoadGlyphs(const char *path, int pixel_height) {
     return nullptr;
   }
   if (scalable) {
-    glyphs->SetSource(std::make_shared<GlyphSource>(std::move(library), std::move(face)));
+    glyphs->SetSource(
+        std::make_shared<GlyphSource>(std::move(library), std::move(face)));
   }
   return glyphs;
 }
 
 }  // namespace
 
-bool Font::LoadFont(const char *path) { return Adopt(LoadGlyphs(path, 0)); }
+bool Font::LoadFont(const char* path) { return Adopt(LoadGlyphs(path, 0)); }
 
-bool Font::LoadFont(const char *path, int pixel_height) {
+bool Font::LoadFont(const char* path, int pixel_height) {
   if (pixel_height <= 0) {
-    fprintf(stderr, "LoadFont: pixel height %d is not positive\n", pixel_height);
+    fprintf(stderr, "LoadFont: pixel height %d is not positive\n",
+            pixel_height);
     return false;
   }
   return Adopt(LoadGlyphs(path, pixel_height));

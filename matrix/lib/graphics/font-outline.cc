@@ -11,7 +11,7 @@ namespace {
 
 // The pixels next to a lit one (diagonals included) that are not lit
 // themselves; the bitmap grows by one on every side.
-Glyph Ring(const Glyph &glyph) {
+Glyph Ring(const Glyph& glyph) {
   Glyph ring;
   ring.advance = glyph.advance;
   ring.left = glyph.left - 1;
@@ -19,8 +19,10 @@ Glyph Ring(const Glyph &glyph) {
   ring.width = glyph.width + 2;
   ring.rows = glyph.rows + 2;
   auto lit = [&glyph](int row, int column) {
-    return row >= 0 && row < glyph.rows && column >= 0 && column < glyph.width &&
-           glyph.coverage[static_cast<size_t>(row) * glyph.width + column] >= 128;
+    return row >= 0 && row < glyph.rows && column >= 0 &&
+           column < glyph.width &&
+           glyph.coverage[static_cast<size_t>(row) * glyph.width + column] >=
+               128;
   };
   ring.coverage.assign(static_cast<size_t>(ring.width) * ring.rows, 0);
   for (int row = 0; row < ring.rows; ++row) {
@@ -29,9 +31,11 @@ Glyph Ring(const Glyph &glyph) {
       if (lit(row - 1, column - 1)) continue;
       bool touches = false;
       for (int dy = -2; dy <= 0 && !touches; ++dy) {
-        for (int dx = -2; dx <= 0 && !touches; ++dx) touches = lit(row + dy, column + dx);
+        for (int dx = -2; dx <= 0 && !touches; ++dx)
+          touches = lit(row + dy, column + dx);
       }
-      if (touches) ring.coverage[static_cast<size_t>(row) * ring.width + column] = 255;
+      if (touches)
+        ring.coverage[static_cast<size_t>(row) * ring.width + column] = 255;
     }
   }
   CollectLitPoints(&ring);
@@ -40,7 +44,7 @@ Glyph Ring(const Glyph &glyph) {
 
 }  // namespace
 
-bool Font::Outline(Font *into) const {
+bool Font::Outline(Font* into) const {
   if (!glyphs_) {
     fprintf(stderr, "Outline: the font is not loaded\n");
     return false;

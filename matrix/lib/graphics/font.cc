@@ -13,7 +13,7 @@ int Font::height() const { return glyphs_ ? glyphs_->height() : 0; }
 int Font::baseline() const { return glyphs_ ? glyphs_->baseline() : 0; }
 
 int Font::CharacterWidth(uint32_t unicode_codepoint) const {
-  const Glyph *glyph = glyphs_ ? glyphs_->Find(unicode_codepoint) : nullptr;
+  const Glyph* glyph = glyphs_ ? glyphs_->Find(unicode_codepoint) : nullptr;
   return glyph ? glyph->advance : -1;
 }
 

@@ -1,13 +1,13 @@
-#include <stdlib.h>
-
 #include "graphics/glyph-render.h"
+
+#include <stdlib.h>
 
 namespace rgb_matrix {
 
-bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph *glyph) {
+bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph* glyph) {
   if (FT_Load_Glyph(face, glyph_index, FT_LOAD_RENDER) != 0) return false;
   const FT_GlyphSlot slot = face->glyph;
-  const FT_Bitmap &bitmap = slot->bitmap;
+  const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO &&
       bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
     return false;
@@ -25,9 +25,10 @@ bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph *glyph) {
   for (int row = 0; row < glyph->rows; ++row) {
     // A negative pitch means the rows are stored bottom-up.
     const int stored = bitmap.pitch >= 0 ? row : glyph->rows - 1 - row;
-    const uint8_t *line = bitmap.buffer + static_cast<size_t>(stored) *
-                                              static_cast<size_t>(abs(bitmap.pitch));
-    uint8_t *out = &glyph->coverage[static_cast<size_t>(row) * glyph->width];
+    const uint8_t* line =
+        bitmap.buffer +
+        static_cast<size_t>(stored) * static_cast<size_t>(abs(bitmap.pitch));
+    uint8_t* out = &glyph->coverage[static_cast<size_t>(row) * glyph->width];
     for (int column = 0; column < glyph->width; ++column) {
       if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
         out[column] = (line[column / 8] & (0x80 >> (column % 8))) ? 255 : 0;

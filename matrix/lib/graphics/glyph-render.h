@@ -2,9 +2,9 @@
 #ifndef RGBMATRIX_GLYPH_RENDER_H
 #define RGBMATRIX_GLYPH_RENDER_H
 
-#include <memory>
-
 #include <ft2build.h>
+
+#include <memory>
 #include FT_FREETYPE_H
 
 #include "graphics/glyph-set.h"
@@ -22,7 +22,7 @@ using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 
 // False when FreeType cannot load the glyph, or renders it in a pixel mode
 // no font of ours should produce (colour, LCD).
-bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph *glyph);
+bool RenderGlyph(FT_Face face, FT_UInt glyph_index, Glyph* glyph);
 
 }  // namespace rgb_matrix
 

@@ -33,7 +33,7 @@ struct Glyph {
 class GlyphSource;
 
 // A glyph made from another (an outline, say).
-using GlyphTransform = Glyph (*)(const Glyph &);
+using GlyphTransform = Glyph (*)(const Glyph&);
 
 // Glyphs rendered at load time, and for a scalable font those rendered from
 // its source when first asked for. Read-only to drawing: any thread may ask.
@@ -41,25 +41,25 @@ class GlyphSet {
  public:
   GlyphSet(int height, int baseline) : height_(height), baseline_(baseline) {}
   ~GlyphSet();
-  GlyphSet(const GlyphSet &) = delete;
-  GlyphSet &operator=(const GlyphSet &) = delete;
+  GlyphSet(const GlyphSet&) = delete;
+  GlyphSet& operator=(const GlyphSet&) = delete;
 
   int height() const { return height_; }
   int baseline() const { return baseline_; }
 
   // Null when the font has no glyph for the codepoint.
-  const Glyph *Find(uint32_t codepoint) const {
+  const Glyph* Find(uint32_t codepoint) const {
     const auto found = index_.find(codepoint);
     if (found != index_.end()) return &glyphs_[found->second];
     return source_ ? FindLater(codepoint) : nullptr;
   }
   // What a missing codepoint shows; null when the font has nothing to show.
-  const Glyph *default_glyph() const {
+  const Glyph* default_glyph() const {
     return default_index_ < 0 ? nullptr : &glyphs_[default_index_];
   }
   // The glyph for codepoint, else the default.
-  const Glyph *Resolve(uint32_t codepoint) const {
-    const Glyph *glyph = Find(codepoint);
+  const Glyph* Resolve(uint32_t codepoint) const {
+    const Glyph* glyph = Find(codepoint);
     return glyph ? glyph : default_glyph();
   }
 
@@ -70,14 +70,16 @@ class GlyphSet {
   }
   void SetDefault(int glyph_index) { default_index_ = glyph_index; }
   // Codepoints not added are rendered from source when first asked for.
-  void SetSource(std::shared_ptr<GlyphSource> source) { source_ = std::move(source); }
+  void SetSource(std::shared_ptr<GlyphSource> source) {
+    source_ = std::move(source);
+  }
 
   // The same font with every glyph, those rendered later too, replaced by
   // transform(glyph).
   std::unique_ptr<GlyphSet> Transformed(GlyphTransform transform) const;
 
  private:
-  const Glyph *FindLater(uint32_t codepoint) const;
+  const Glyph* FindLater(uint32_t codepoint) const;
 
   int height_;
   int baseline_;
@@ -94,7 +96,7 @@ class GlyphSet {
 };
 
 // Fills glyph.lit from glyph.coverage.
-void CollectLitPoints(Glyph *glyph);
+void CollectLitPoints(Glyph* glyph);
 
 }  // namespace rgb_matrix
 

@@ -18,7 +18,7 @@ class GlyphSource {
 
   // False when the face has no glyph for the codepoint, or it does not
   // render. Any thread; one at a time inside the face.
-  bool Render(uint32_t codepoint, Glyph *glyph) {
+  bool Render(uint32_t codepoint, Glyph* glyph) {
     std::lock_guard<std::mutex> lock(mutex_);
     const FT_UInt glyph_index = FT_Get_Char_Index(face_.get(), codepoint);
     return glyph_index != 0 && RenderGlyph(face_.get(), glyph_index, glyph);

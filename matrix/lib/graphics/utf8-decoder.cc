@@ -25,11 +25,11 @@ LeadByte Classify(uint8_t lead) {
 
 }  // namespace
 
-uint32_t DecodeUtf8(const char **text) {
-  const uint8_t *p = reinterpret_cast<const uint8_t *>(*text);
+uint32_t DecodeUtf8(const char** text) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(*text);
   const uint8_t lead = *p++;
   if (lead < 0x80) {
-    *text = reinterpret_cast<const char *>(p);
+    *text = reinterpret_cast<const char*>(p);
     return lead;
   }
   const LeadByte kind = Classify(lead);
@@ -45,7 +45,7 @@ uint32_t DecodeUtf8(const char **text) {
     }
     codepoint = (codepoint << 6) | (*p++ & 0x3Fu);
   }
-  *text = reinterpret_cast<const char *>(p);
+  *text = reinterpret_cast<const char*>(p);
   return well_formed ? codepoint : kReplacementCharacter;
 }
 

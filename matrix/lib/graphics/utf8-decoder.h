@@ -12,7 +12,7 @@ constexpr uint32_t kReplacementCharacter = 0xFFFD;
 // sequence gives one kReplacementCharacter for its longest well-formed
 // prefix (at least one byte), so decoding goes on at the byte that broke it.
 // REQUIRES: **text is not the terminator. Never reads past the terminator.
-uint32_t DecodeUtf8(const char **text);
+uint32_t DecodeUtf8(const char** text);
 
 }  // namespace rgb_matrix
 

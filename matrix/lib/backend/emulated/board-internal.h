@@ -24,36 +24,37 @@ uint64_t Spend(uint64_t nanos);
 uint64_t SpendWaiting(uint64_t nanos);
 uint64_t SpendAfterAppliedWrites(uint64_t nanos);
 
-// Writes to GPSET0 and GPCLR0 wait in a queue of the writing thread, without a lock or
-// an atomic read-modify-write, until that thread reads a register, spends
-// time or fills its queue, or any thread asks the board for its state. Then
-// they take effect in program order, each write_ns after the one before, and
-// reach the observers with their times, on the applying thread, one thread
+// Writes to GPSET0 and GPCLR0 wait in a queue of the writing thread, without a
+// lock or an atomic read-modify-write, until that thread reads a register,
+// spends time or fills its queue, or any thread asks the board for its state.
+// Then they take effect in program order, each write_ns after the one before,
+// and reach the observers with their times, on the applying thread, one thread
 // at a time. Other writes, and all of them while an observer wants them at
 // once, are applied as they are made.
 void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value);
 void ApplyQueuedWrites();     // every thread's
 void ApplyOwnQueuedWrites();  // the calling thread's
-void WhileNoWriteApplies(const std::function<void()> &work);
+void WhileNoWriteApplies(const std::function<void()>& work);
 // Configure(): nothing written before the new board takes effect on it.
 void DiscardQueuedWrites();
 // The board's side: one write taking effect at emulated time `now`.
-void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t now);
+void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value,
+                uint64_t now);
 uint32_t WriteCostNs();
 // False while an observer wants each write at once, on the writing thread.
 void SetWritesMayQueue(bool may_queue);
 
 // The block's storage; what a mapping of it hands out.
-volatile uint32_t *BlockStorage(RegisterBlock block);
+volatile uint32_t* BlockStorage(RegisterBlock block);
 
 // Physical peripheral base of the SoC of a board with this revision code; 0
 // for a SoC whose register blocks are elsewhere (a Raspberry Pi 5).
 uint64_t PeripheralBaseOf(uint32_t revision);
 
 // Description and file state; hold FilesMutex() while using them.
-std::mutex &FilesMutex();
-BoardDescription &MutableDescription();
-std::vector<FileWrite> &MutableFileWrites();
+std::mutex& FilesMutex();
+BoardDescription& MutableDescription();
+std::vector<FileWrite>& MutableFileWrites();
 
 void RecordBusyWait(long nanos, uint32_t iterations);
 void ResetPlatformState();

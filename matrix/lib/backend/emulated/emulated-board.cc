@@ -35,7 +35,8 @@ constexpr uint64_t kKeepUpWindowNs = 1000000000;
 constexpr uint64_t kIdleGapNs = 100000000;
 constexpr double kKeepUpRatio = 0.9;
 
-alignas(kRegisterBlockSize) uint32_t sBlocks[kRegisterBlockCount][kRegisterBlockSize / 4];
+alignas(kRegisterBlockSize)
+    uint32_t sBlocks[kRegisterBlockCount][kRegisterBlockSize / 4];
 
 struct Costs {
   uint32_t write_ns = 15;
@@ -62,7 +63,7 @@ std::atomic<uint32_t> sOutputLines{0};
 std::atomic<uint32_t> sInputLines{0};
 std::atomic<uint32_t> sPwmLines{0};  // routed to PWM channel 1
 
-BoardObserver *sObservers[kMaxObservers];
+BoardObserver* sObservers[kMaxObservers];
 std::atomic<int> sObserverCount{0};
 // Writes may queue while every observer takes them queued (or none is
 // attached).
@@ -121,7 +122,8 @@ void JudgeKeepingUp(uint64_t now, uint64_t real) {
   if (ratio >= kKeepUpRatio || sToldBehind) return;
   sToldBehind = true;
   fprintf(stderr,
-          "emulated board: this host runs the board at %.2fx real time; refresh rates "
+          "emulated board: this host runs the board at %.2fx real time; "
+          "refresh rates "
           "shown are the board's, the picture here is slower\n",
           ratio);
 }
@@ -132,8 +134,8 @@ void Pace(uint64_t now) {
   sPaceCheckAtNs.store(now + kPaceQuantumNs, std::memory_order_relaxed);
   const uint64_t real = RealNanos();
   JudgeKeepingUp(now, real);
-  const int64_t ahead = int64_t(now - sPaceAnchorEmulatedNs) -
-                        int64_t(real - sPaceAnchorRealNs);
+  const int64_t ahead =
+      int64_t(now - sPaceAnchorEmulatedNs) - int64_t(real - sPaceAnchorRealNs);
   if (ahead > int64_t(kPaceAheadNs)) {
     struct timespec ts = {time_t(ahead / 1000000000), long(ahead % 1000000000)};
     nanosleep(&ts, nullptr);
@@ -151,16 +153,17 @@ void RestartPacing() {
   sPaceCheckAtNs.store(sPaceAnchorEmulatedNs + kPaceQuantumNs);
 }
 
-[[noreturn]] void BoardFault(const char *what) {
+[[noreturn]] void BoardFault(const char* what) {
   fprintf(stderr, "emulated board: %s\n", what);
   abort();
 }
 
 [[noreturn]] void UnmodelledWrite(RegisterBlock block, uint32_t offset) {
-  static const char *const kBlockNames[kRegisterBlockCount] = {
+  static const char* const kBlockNames[kRegisterBlockCount] = {
       "GPIO", "system timer", "PWM", "clock manager"};
   char what[96];
-  snprintf(what, sizeof(what), "write to %s register offset 0x%03x, which the board does not model",
+  snprintf(what, sizeof(what),
+           "write to %s register offset 0x%03x, which the board does not model",
            kBlockNames[int(block)], unsigned(offset));
   BoardFault(what);
 }
@@ -170,8 +173,10 @@ void RestartPacing() {
 uint32_t LinesWithFunction(uint32_t function) {
   uint32_t lines = 0;
   for (int line = 0; line < 32; ++line) {
-    const uint32_t word = sFsel[GpioFunctionSelectOffset(line) / 4].load(std::memory_order_relaxed);
-    if (((word >> GpioFunctionSelectShift(line)) & kGpioFunctionMask) == function) {
+    const uint32_t word = sFsel[GpioFunctionSelectOffset(line) / 4].load(
+        std::memory_order_relaxed);
+    if (((word >> GpioFunctionSelectShift(line)) & kGpioFunctionMask) ==
+        function) {
       lines |= 1u << line;
     }
   }
@@ -189,8 +194,10 @@ HeaderLines CurrentHeaderLines() {
 }
 
 void UpdateLineFunctions() {
-  sOutputLines.store(LinesWithFunction(kGpioFunctionOutput), std::memory_order_relaxed);
-  sInputLines.store(LinesWithFunction(kGpioFunctionInput), std::memory_order_relaxed);
+  sOutputLines.store(LinesWithFunction(kGpioFunctionOutput),
+                     std::memory_order_relaxed);
+  sInputLines.store(LinesWithFunction(kGpioFunctionInput),
+                    std::memory_order_relaxed);
   const uint32_t pwm = (LinesWithFunction(kGpioFunctionAlt0) & (1u << 12)) |
                        (LinesWithFunction(kGpioFunctionAlt5) & (1u << 18));
   sPwmLines.store(pwm, std::memory_order_relaxed);
@@ -242,8 +249,10 @@ uint32_t GpioRead(uint32_t offset, uint64_t now) {
 // sends 0).
 
 bool ClockRunning() {
-  return (sPwm.cm_ctl & kCM_ENAB) && (sPwm.cm_ctl & kCM_SRC_MASK) == kCM_SRC_PLLD &&
-         ((sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK) != 0 && sCosts.plld_mhz != 0;
+  return (sPwm.cm_ctl & kCM_ENAB) &&
+         (sPwm.cm_ctl & kCM_SRC_MASK) == kCM_SRC_PLLD &&
+         ((sPwm.cm_div >> kCM_DIVI_SHIFT) & kCM_DIVI_MASK) != 0 &&
+         sCosts.plld_mhz != 0;
 }
 
 // Whole, not per tick: at 750 MHz a tick is no whole number of nanoseconds.
@@ -252,8 +261,12 @@ uint64_t TicksNs(uint64_t ticks) {
   return ticks * divi * 1000 / sCosts.plld_mhz;
 }
 
-bool PwmOn() { return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_PWEN1; }
-bool PwmInverted() { return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_POLA1; }
+bool PwmOn() {
+  return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_PWEN1;
+}
+bool PwmInverted() {
+  return sPwm.ctl.load(std::memory_order_relaxed) & kPWM_CTL_POLA1;
+}
 
 bool PwmOutputLow(uint64_t now) {
   const bool inverted = PwmInverted();
@@ -293,7 +306,8 @@ void AddLowStretch(uint64_t start, uint64_t end) {
 void EmitWord(uint32_t word, uint64_t now) {
   const uint64_t range = sPwm.range;
   const uint64_t marks = word < range ? word : range;
-  const uint64_t scheduled = sPwm.schedule_end_ns.load(std::memory_order_relaxed);
+  const uint64_t scheduled =
+      sPwm.schedule_end_ns.load(std::memory_order_relaxed);
   const uint64_t start = scheduled > now ? scheduled : now;
   const uint64_t mark_end = start + TicksNs(marks);
   const uint64_t end = start + TicksNs(range);
@@ -319,14 +333,18 @@ void PwmAppendWord(uint32_t word, uint64_t now) {
   EmitWord(word, now);
   n = sPwm.low_count.load(std::memory_order_relaxed);
   if (n == 0) return;
-  const uint64_t start = sPwm.low[n - 1].start.load(), end = sPwm.low[n - 1].end.load();
+  const uint64_t start = sPwm.low[n - 1].start.load(),
+                 end = sPwm.low[n - 1].end.load();
   if (end == old_end) return;
-  TellPwmLow(sPwmLines.load(std::memory_order_relaxed), start > old_end ? start : old_end, end);
+  TellPwmLow(sPwmLines.load(std::memory_order_relaxed),
+             start > old_end ? start : old_end, end);
 }
 
 void PwmStart(uint64_t now) {
   if (!ClockRunning())
-    BoardFault("PWM channel enabled while its clock (PLLD, enabled, divider) is not running");
+    BoardFault(
+        "PWM channel enabled while its clock (PLLD, enabled, divider) is not "
+        "running");
   sPwm.low_count.store(0, std::memory_order_relaxed);
   sPwm.schedule_end_ns.store(now, std::memory_order_relaxed);
   sPwm.last_word_start_ns.store(now, std::memory_order_relaxed);
@@ -334,7 +352,8 @@ void PwmStart(uint64_t now) {
   sPwm.fifo_count = 0;
   const uint32_t lines = sPwmLines.load(std::memory_order_relaxed);
   const int n = sPwm.low_count.load(std::memory_order_relaxed);
-  for (int i = 0; i < n; ++i) TellPwmLow(lines, sPwm.low[i].start.load(), sPwm.low[i].end.load());
+  for (int i = 0; i < n; ++i)
+    TellPwmLow(lines, sPwm.low[i].start.load(), sPwm.low[i].end.load());
 }
 
 bool PwmFifoEmpty(uint64_t now) {
@@ -388,7 +407,8 @@ void ClockWrite(uint32_t offset, uint32_t value) {
   if (offset != kCM_PWMCTL && offset != kCM_PWMDIV) {
     UnmodelledWrite(RegisterBlock::kClockManager, offset);
   }
-  if ((value & kCM_PASSWD_MASK) != kCM_PASSWD) return;  // the hardware ignores it
+  if ((value & kCM_PASSWD_MASK) != kCM_PASSWD)
+    return;  // the hardware ignores it
   if (offset == kCM_PWMCTL) {
     sPwm.cm_ctl = value & ~(kCM_PASSWD_MASK | kCM_KILL | kCM_BUSY);
     if (value & kCM_KILL) sPwm.cm_ctl &= ~kCM_ENAB;
@@ -398,7 +418,8 @@ void ClockWrite(uint32_t offset, uint32_t value) {
 }
 
 uint32_t ClockRead(uint32_t offset) {
-  if (offset == kCM_PWMCTL) return sPwm.cm_ctl | ((sPwm.cm_ctl & kCM_ENAB) ? kCM_BUSY : 0);
+  if (offset == kCM_PWMCTL)
+    return sPwm.cm_ctl | ((sPwm.cm_ctl & kCM_ENAB) ? kCM_BUSY : 0);
   if (offset == kCM_PWMDIV) return sPwm.cm_div;
   return sBlocks[int(RegisterBlock::kClockManager)][offset / 4];
 }
@@ -410,7 +431,8 @@ uint32_t TimerRead(uint32_t offset, uint64_t now) {
   return sBlocks[int(RegisterBlock::kSystemTimer)][offset / 4];
 }
 
-void Locate(const volatile uint32_t *reg, RegisterBlock *block, uint32_t *offset) {
+void Locate(const volatile uint32_t* reg, RegisterBlock* block,
+            uint32_t* offset) {
   const uintptr_t d = reinterpret_cast<uintptr_t>(reg) -
                       reinterpret_cast<uintptr_t>(&sBlocks[0][0]);
   if (d >= sizeof(sBlocks) || (d & 3))
@@ -421,7 +443,7 @@ void Locate(const volatile uint32_t *reg, RegisterBlock *block, uint32_t *offset
 
 void ResetRegisters() {
   memset(sBlocks, 0, sizeof(sBlocks));
-  for (std::atomic<uint32_t> &word : sFsel) word.store(0);
+  for (std::atomic<uint32_t>& word : sFsel) word.store(0);
   sLatch.store(0);
   sDriven.store(0);
   UpdateLineFunctions();
@@ -446,13 +468,16 @@ namespace emulated {
 void EnsureConfigured() {
   if (sConfigured.load(std::memory_order_acquire)) return;
   std::call_once(sDefaultBoardOnce, [] {
-    if (!sConfigured.load()) EmulatedBoard::Configure(DescribePi(kPi3ModelBRevision));
+    if (!sConfigured.load())
+      EmulatedBoard::Configure(DescribePi(kPi3ModelBRevision));
   });
 }
 
 uint64_t SpendAfterAppliedWrites(uint64_t nanos) {
-  const uint64_t now = sNowNs.fetch_add(nanos, std::memory_order_relaxed) + nanos;
-  if (sCosts.paced && now >= sPaceCheckAtNs.load(std::memory_order_relaxed)) Pace(now);
+  const uint64_t now =
+      sNowNs.fetch_add(nanos, std::memory_order_relaxed) + nanos;
+  if (sCosts.paced && now >= sPaceCheckAtNs.load(std::memory_order_relaxed))
+    Pace(now);
   return now;
 }
 
@@ -468,53 +493,68 @@ uint64_t SpendWaiting(uint64_t nanos) {
 
 uint32_t WriteCostNs() { return sCosts.write_ns; }
 
-void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value, uint64_t now) {
+void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value,
+                uint64_t now) {
   switch (block) {
-    case RegisterBlock::kGpio: GpioWrite(offset, value); break;
-    case RegisterBlock::kPwm: PwmWrite(offset, value, now); break;
-    case RegisterBlock::kClockManager: ClockWrite(offset, value); break;
-    case RegisterBlock::kSystemTimer: UnmodelledWrite(block, offset);
+    case RegisterBlock::kGpio:
+      GpioWrite(offset, value);
+      break;
+    case RegisterBlock::kPwm:
+      PwmWrite(offset, value, now);
+      break;
+    case RegisterBlock::kClockManager:
+      ClockWrite(offset, value);
+      break;
+    case RegisterBlock::kSystemTimer:
+      UnmodelledWrite(block, offset);
   }
   const int count = sObserverCount.load(std::memory_order_acquire);
   if (count == 0) return;
   const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
   const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
   const RegisterWriteEvent event = {
-      block, offset, value, now,
+      block,
+      offset,
+      value,
+      now,
       {sLatch.load(std::memory_order_relaxed) & outputs, outputs | pwm,
        PwmInverted() ? pwm : 0}};
   for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
 }
 
-volatile uint32_t *BlockStorage(RegisterBlock block) {
+volatile uint32_t* BlockStorage(RegisterBlock block) {
   EnsureConfigured();
   return sBlocks[int(block)];
 }
 
 }  // namespace emulated
 
-void RegisterWrite(volatile uint32_t *reg, uint32_t value) {
+void RegisterWrite(volatile uint32_t* reg, uint32_t value) {
   RegisterBlock block;
   uint32_t offset;
   Locate(reg, &block, &offset);
   emulated::QueueWrite(block, offset, value);
 }
 
-uint32_t RegisterRead(const volatile uint32_t *reg) {
+uint32_t RegisterRead(const volatile uint32_t* reg) {
   RegisterBlock block;
   uint32_t offset;
   Locate(reg, &block, &offset);
   const uint64_t now = emulated::Spend(sCosts.read_ns);
   switch (block) {
-    case RegisterBlock::kGpio: return GpioRead(offset, now);
-    case RegisterBlock::kSystemTimer: return TimerRead(offset, now);
-    case RegisterBlock::kPwm: return PwmRead(offset, now);
-    case RegisterBlock::kClockManager: return ClockRead(offset);
+    case RegisterBlock::kGpio:
+      return GpioRead(offset, now);
+    case RegisterBlock::kSystemTimer:
+      return TimerRead(offset, now);
+    case RegisterBlock::kPwm:
+      return PwmRead(offset, now);
+    case RegisterBlock::kClockManager:
+      return ClockRead(offset);
   }
   return 0;
 }
 
-void EmulatedBoard::Configure(const BoardDescription &description) {
+void EmulatedBoard::Configure(const BoardDescription& description) {
   {
     std::lock_guard<std::mutex> lock(emulated::FilesMutex());
     emulated::MutableDescription() = description;
@@ -523,7 +563,8 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
   emulated::ResetPlatformState();
   sCosts.write_ns = description.register_write_ns;
   // Polling loops must see time pass, or they would spin forever.
-  sCosts.read_ns = description.register_read_ns > 0 ? description.register_read_ns : 1;
+  sCosts.read_ns =
+      description.register_read_ns > 0 ? description.register_read_ns : 1;
   sCosts.paced = description.paced;
   sCosts.plld_mhz = description.plld_mhz;
   emulated::DiscardQueuedWrites();
@@ -533,7 +574,7 @@ void EmulatedBoard::Configure(const BoardDescription &description) {
   sConfigured.store(true, std::memory_order_release);
 }
 
-void EmulatedBoard::AddObserver(BoardObserver *observer) {
+void EmulatedBoard::AddObserver(BoardObserver* observer) {
   emulated::ApplyQueuedWrites();  // earlier writes are not this observer's
   const int n = sObserverCount.load();
   if (n == kMaxObservers) BoardFault("too many observers");
@@ -542,7 +583,7 @@ void EmulatedBoard::AddObserver(BoardObserver *observer) {
   UpdateWritesMayQueue();
 }
 
-void EmulatedBoard::RemoveObserver(BoardObserver *observer) {
+void EmulatedBoard::RemoveObserver(BoardObserver* observer) {
   emulated::ApplyQueuedWrites();
   const int n = sObserverCount.load();
   for (int i = 0; i < n; ++i) {
@@ -584,7 +625,9 @@ uint32_t EmulatedBoard::FunctionOf(int line) {
   emulated::EnsureConfigured();
   emulated::ApplyQueuedWrites();
   if (line < 0 || line >= kGpioLines) return 0;
-  return (sFsel[GpioFunctionSelectOffset(line) / 4].load(std::memory_order_relaxed) >> GpioFunctionSelectShift(line)) &
+  return (sFsel[GpioFunctionSelectOffset(line) / 4].load(
+              std::memory_order_relaxed) >>
+          GpioFunctionSelectShift(line)) &
          kGpioFunctionMask;
 }
 
@@ -596,7 +639,7 @@ uint64_t EmulatedBoard::NowNanos() {
 
 void EmulatedBoard::ApplyQueuedWrites() { emulated::ApplyQueuedWrites(); }
 
-void EmulatedBoard::WhileNoWriteApplies(const std::function<void()> &work) {
+void EmulatedBoard::WhileNoWriteApplies(const std::function<void()>& work) {
   emulated::EnsureConfigured();
   emulated::WhileNoWriteApplies(work);
 }

@@ -45,22 +45,22 @@ struct BoardDescription {
   bool paced = true;  // keep emulated time from running ahead of real time
   // Modelled costs.
   uint32_t register_write_ns = 0;
-  uint32_t register_read_ns = 0;  // at least 1 ns is spent
+  uint32_t register_read_ns = 0;    // at least 1 ns is spent
   uint32_t sleep_overshoot_ns = 0;  // how late a nanosleep wakes up
-  uint32_t plld_mhz = 500;  // PLLD, the PWM clock's source; 0: none
+  uint32_t plld_mhz = 500;          // PLLD, the PWM clock's source; 0: none
 
   // Builds the files for the given modules, as /proc/modules lists them.
-  void SetLoadedModules(const std::vector<std::string> &modules);
+  void SetLoadedModules(const std::vector<std::string>& modules);
   // Contents of /sys/devices/system/cpu/isolated, e.g. "3" ("" for none).
-  void SetIsolatedCpus(const std::string &cpus);
-  void RemoveFile(const std::string &path) { files.erase(path); }
+  void SetIsolatedCpus(const std::string& cpus);
+  void RemoveFile(const std::string& path) { files.erase(path); }
 };
 
 // A board as its firmware and kernel present it: /proc/cpuinfo with the
 // revision, the device tree (revision and compatible), no modules loaded, no
 // isolated CPUs, the two tuning files, full access, paced, and register
-// costs and PLLD rate of its SoC. Revision codes follow the documented layout (new style
-// when bit 23 is set; old style codes are BCM2835 boards).
+// costs and PLLD rate of its SoC. Revision codes follow the documented layout
+// (new style when bit 23 is set; old style codes are BCM2835 boards).
 BoardDescription DescribePi(uint32_t revision);
 constexpr uint32_t kPi3ModelBRevision = 0xa02082;  // the default board
 
@@ -77,7 +77,7 @@ struct RegisterWriteEvent {
   RegisterBlock block;
   uint32_t offset;  // byte offset in the block
   uint32_t value;
-  uint64_t time_ns;  // emulated time at which the write took effect
+  uint64_t time_ns;   // emulated time at which the write took effect
   HeaderLines lines;  // after the write
 };
 
@@ -95,12 +95,14 @@ class BoardObserver {
   virtual ~BoardObserver() {}
   // A panel reads write.lines and write.time_ns only. Read the fields of
   // lines one by one: copying them whole can cost a stalled load a write.
-  virtual void OnRegisterWrite(const RegisterWriteEvent &write) = 0;
+  virtual void OnRegisterWrite(const RegisterWriteEvent& write) = 0;
   virtual bool TakesQueuedWrites() const { return false; }
   // The PWM channel, enabled, holds `lines` (those routed to it) low during
   // [start_ns, end_ns). Told once per low stretch, when the channel starts.
   virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {
-    (void)lines; (void)start_ns; (void)end_ns;
+    (void)lines;
+    (void)start_ns;
+    (void)end_ns;
   }
 };
 
@@ -116,11 +118,11 @@ class EmulatedBoard {
   // REQUIRES: no other thread uses the board; the library caches what it
   // detected (model, mapped blocks), so tests configure before first use or
   // in a fresh child process.
-  static void Configure(const BoardDescription &description);
+  static void Configure(const BoardDescription& description);
 
   // REQUIRES: attach and detach while no thread writes registers.
-  static void AddObserver(BoardObserver *observer);
-  static void RemoveObserver(BoardObserver *observer);
+  static void AddObserver(BoardObserver* observer);
+  static void RemoveObserver(BoardObserver* observer);
 
   // Levels of lines 0..31 as a logic analyser would see them: outputs their
   // latch, inputs what DriveInput() put there, a PWM-routed line its output.
@@ -139,13 +141,13 @@ class EmulatedBoard {
   static void ApplyQueuedWrites();
   // Runs `work` under the lock that observers are told under, after the
   // queued writes: for an observer's own state, from outside an event.
-  static void WhileNoWriteApplies(const std::function<void()> &work);
+  static void WhileNoWriteApplies(const std::function<void()>& work);
   // Moves emulated time forward without pacing (e.g. to near a wrap).
   static void AdvanceTime(uint64_t nanos);
 
   // An emulated file as it is now ("" if absent), and every write to the
   // files in order.
-  static std::string FileContent(const std::string &path);
+  static std::string FileContent(const std::string& path);
   static std::vector<FileWrite> FileWrites();
 
   // The last calibrated busy wait: what was asked and how many iterations ran.

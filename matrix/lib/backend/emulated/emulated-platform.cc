@@ -38,18 +38,18 @@ std::atomic<long> sLastBusyWaitNanos{-1};
 std::atomic<uint32_t> sLastBusyWaitIterations{0};
 std::vector<uint32_t> sAffinityRequests;  // under FilesMutex()
 
-OpenFile *Lookup(int fd) {
+OpenFile* Lookup(int fd) {
   const size_t index = size_t(fd - kFirstFd);
   if (fd < kFirstFd || index >= sOpenFiles.size() || !sOpenFiles[index].open)
     return nullptr;
   return &sOpenFiles[index];
 }
 
-int NewFd(Node node, const char *path, bool for_writing) {
+int NewFd(Node node, const char* path, bool for_writing) {
   size_t index = 0;
   while (index < sOpenFiles.size() && sOpenFiles[index].open) ++index;
   if (index == sOpenFiles.size()) sOpenFiles.emplace_back();
-  OpenFile &file = sOpenFiles[index];
+  OpenFile& file = sOpenFiles[index];
   file.open = true;
   file.node = node;
   file.path = path;
@@ -67,18 +67,18 @@ int Fail(int error) {
 
 namespace emulated {
 
-std::mutex &FilesMutex() {
+std::mutex& FilesMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-BoardDescription &MutableDescription() {
-  static BoardDescription *description = new BoardDescription();
+BoardDescription& MutableDescription() {
+  static BoardDescription* description = new BoardDescription();
   return *description;
 }
 
-std::vector<FileWrite> &MutableFileWrites() {
-  static std::vector<FileWrite> *writes = new std::vector<FileWrite>();
+std::vector<FileWrite>& MutableFileWrites() {
+  static std::vector<FileWrite>* writes = new std::vector<FileWrite>();
   return *writes;
 }
 
@@ -99,10 +99,10 @@ void ResetPlatformState() {
 
 namespace platform {
 
-int Open(const char *path, int flags) {
+int Open(const char* path, int flags) {
   emulated::EnsureConfigured();
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  const BoardDescription &board = emulated::MutableDescription();
+  const BoardDescription& board = emulated::MutableDescription();
   if (strcmp(path, "/dev/mem") == 0) {
     if (board.access != MemoryAccess::kFull) return Fail(EACCES);
     return NewFd(Node::kDevMem, path, true);
@@ -118,14 +118,14 @@ int Open(const char *path, int flags) {
   return NewFd(Node::kFile, path, for_writing);
 }
 
-ssize_t Read(int fd, void *buffer, size_t size) {
+ssize_t Read(int fd, void* buffer, size_t size) {
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  OpenFile *file = Lookup(fd);
+  OpenFile* file = Lookup(fd);
   if (!file) return Fail(EBADF);
   if (file->node != Node::kFile) return Fail(EINVAL);
   const auto found = emulated::MutableDescription().files.find(file->path);
   if (found == emulated::MutableDescription().files.end()) return 0;
-  const std::string &content = found->second.content;
+  const std::string& content = found->second.content;
   if (file->position >= content.size()) return 0;
   const size_t count = std::min(size, content.size() - file->position);
   memcpy(buffer, content.data() + file->position, count);
@@ -134,12 +134,12 @@ ssize_t Read(int fd, void *buffer, size_t size) {
 }
 
 // Like the kernel's tunables: each write() replaces the value.
-ssize_t Write(int fd, const void *buffer, size_t size) {
+ssize_t Write(int fd, const void* buffer, size_t size) {
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  OpenFile *file = Lookup(fd);
+  OpenFile* file = Lookup(fd);
   if (!file) return Fail(EBADF);
   if (file->node != Node::kFile || !file->for_writing) return Fail(EBADF);
-  const std::string text(static_cast<const char *>(buffer), size);
+  const std::string text(static_cast<const char*>(buffer), size);
   emulated::MutableDescription().files[file->path].content = text;
   emulated::MutableFileWrites().push_back({file->path, text});
   return ssize_t(size);
@@ -147,48 +147,50 @@ ssize_t Write(int fd, const void *buffer, size_t size) {
 
 int Close(int fd) {
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  OpenFile *file = Lookup(fd);
+  OpenFile* file = Lookup(fd);
   if (!file) return Fail(EBADF);
   file->open = false;
   return 0;
 }
 
-FILE *OpenStream(const char *path, const char *mode) {
+FILE* OpenStream(const char* path, const char* mode) {
   if (strcmp(mode, "r") != 0) {
     errno = EACCES;
     return nullptr;
   }
   emulated::EnsureConfigured();
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  const BoardDescription &board = emulated::MutableDescription();
+  const BoardDescription& board = emulated::MutableDescription();
   const auto found = board.files.find(path);
   if (found == board.files.end()) {
     errno = ENOENT;
     return nullptr;
   }
-  const std::string &content = found->second.content;
-  FILE *stream = fmemopen(nullptr, content.size() + 1, "w+");
+  const std::string& content = found->second.content;
+  FILE* stream = fmemopen(nullptr, content.size() + 1, "w+");
   if (!stream) return nullptr;
   fwrite(content.data(), 1, content.size(), stream);
   rewind(stream);
   return stream;
 }
 
-void *MapRegisterBlock(int fd, uint64_t offset) {
+void* MapRegisterBlock(int fd, uint64_t offset) {
   emulated::EnsureConfigured();
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  OpenFile *file = Lookup(fd);
+  OpenFile* file = Lookup(fd);
   if (!file) {
     errno = EBADF;
     return MAP_FAILED;
   }
-  if (file->node == Node::kGpioMem)  // like the kernel driver: the GPIO page, always
-    return const_cast<uint32_t *>(emulated::BlockStorage(RegisterBlock::kGpio));
+  if (file->node ==
+      Node::kGpioMem)  // like the kernel driver: the GPIO page, always
+    return const_cast<uint32_t*>(emulated::BlockStorage(RegisterBlock::kGpio));
   if (file->node == Node::kDevMem) {
-    const uint64_t base = emulated::PeripheralBaseOf(emulated::MutableDescription().revision);
+    const uint64_t base =
+        emulated::PeripheralBaseOf(emulated::MutableDescription().revision);
     for (int b = 0; base != 0 && b < kRegisterBlockCount; ++b) {
       if (offset == base + kRegisterBlockOffset[b])
-        return const_cast<uint32_t *>(emulated::BlockStorage(RegisterBlock(b)));
+        return const_cast<uint32_t*>(emulated::BlockStorage(RegisterBlock(b)));
     }
     errno = ENXIO;  // no register block of this board there
     return MAP_FAILED;
@@ -197,16 +199,18 @@ void *MapRegisterBlock(int fd, uint64_t offset) {
   return MAP_FAILED;
 }
 
-int Nanosleep(const struct timespec *request) {
-  if (request->tv_nsec < 0 || request->tv_nsec >= 1000000000 || request->tv_sec < 0)
+int Nanosleep(const struct timespec* request) {
+  if (request->tv_nsec < 0 || request->tv_nsec >= 1000000000 ||
+      request->tv_sec < 0)
     return Fail(EINVAL);
   emulated::EnsureConfigured();
-  emulated::SpendWaiting(uint64_t(request->tv_sec) * 1000000000u + request->tv_nsec +
-                  emulated::MutableDescription().sleep_overshoot_ns);
+  emulated::SpendWaiting(uint64_t(request->tv_sec) * 1000000000u +
+                         request->tv_nsec +
+                         emulated::MutableDescription().sleep_overshoot_ns);
   return 0;
 }
 
-int ClockGettime(clockid_t clock, struct timespec *now) {
+int ClockGettime(clockid_t clock, struct timespec* now) {
   if (clock != CLOCK_MONOTONIC) return ::clock_gettime(clock, now);
   const uint64_t ns = EmulatedBoard::NowNanos();
   now->tv_sec = time_t(ns / 1000000000u);
@@ -243,10 +247,10 @@ void BusyWaited(long nanos, uint32_t iterations) {
 
 }  // namespace platform
 
-std::string EmulatedBoard::FileContent(const std::string &path) {
+std::string EmulatedBoard::FileContent(const std::string& path) {
   emulated::EnsureConfigured();
   std::lock_guard<std::mutex> lock(emulated::FilesMutex());
-  const auto &files = emulated::MutableDescription().files;
+  const auto& files = emulated::MutableDescription().files;
   const auto found = files.find(path);
   return found == files.end() ? std::string() : found->second.content;
 }

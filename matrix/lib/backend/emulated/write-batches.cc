@@ -25,7 +25,7 @@ struct QueuedWrite {
 struct WriteQueue;
 
 std::mutex sApplyMutex;
-WriteQueue *sQueues = nullptr;  // under sApplyMutex
+WriteQueue* sQueues = nullptr;  // under sApplyMutex
 // The thread applies writes now: what its observers ask of the board must
 // not apply writes in turn.
 thread_local bool tApplying = false;
@@ -40,7 +40,7 @@ struct WriteQueue {
   ~WriteQueue() {
     ApplyQueuedWrites();
     std::lock_guard<std::mutex> lock(sApplyMutex);
-    for (WriteQueue **q = &sQueues; *q != nullptr; q = &(*q)->next) {
+    for (WriteQueue** q = &sQueues; *q != nullptr; q = &(*q)->next) {
       if (*q == this) {
         *q = next;
         break;
@@ -56,13 +56,13 @@ struct WriteQueue {
   // Counters that only grow: entry i is writes[i % kQueuedWrites].
   std::atomic<uint32_t> taken{0};   // by the applying thread
   std::atomic<uint32_t> queued{0};  // by the owner
-  WriteQueue *next = nullptr;       // under sApplyMutex
+  WriteQueue* next = nullptr;       // under sApplyMutex
 };
 
-thread_local WriteQueue *tQueue = nullptr;
+thread_local WriteQueue* tQueue = nullptr;
 std::atomic<bool> sWritesMayQueue{true};
 
-WriteQueue *OwnQueue() {
+WriteQueue* OwnQueue() {
   if (tQueue == nullptr) {
     thread_local WriteQueue queue;
     tQueue = &queue;
@@ -71,7 +71,7 @@ WriteQueue *OwnQueue() {
 }
 
 // REQUIRES: sApplyMutex held.
-void ApplyQueue(WriteQueue *q) {
+void ApplyQueue(WriteQueue* q) {
   const uint32_t taken = q->taken.load(std::memory_order_relaxed);
   const uint32_t queued = q->queued.load(std::memory_order_acquire);
   if (taken == queued) return;
@@ -79,7 +79,7 @@ void ApplyQueue(WriteQueue *q) {
   const uint64_t count = queued - taken;
   uint64_t now = SpendAfterAppliedWrites(count * cost) - count * cost;
   for (uint32_t i = taken; i != queued; ++i) {
-    const QueuedWrite &w = q->writes[i % kQueuedWrites];
+    const QueuedWrite& w = q->writes[i % kQueuedWrites];
     now += cost;
     ApplyWrite(w.block, w.offset, w.value, now);
   }
@@ -102,8 +102,8 @@ void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value) {
   }
   // Only level changes queue: every other write is rare, and a fault it
   // may raise belongs to the write that caused it.
-  const bool level_change = block == RegisterBlock::kGpio &&
-                            (offset == kGPSET0 || offset == kGPCLR0);
+  const bool level_change =
+      block == RegisterBlock::kGpio && (offset == kGPSET0 || offset == kGPCLR0);
   if (!level_change || !sWritesMayQueue.load(std::memory_order_acquire)) {
     ApplyOwnQueuedWrites();
     std::lock_guard<std::mutex> lock(sApplyMutex);
@@ -112,7 +112,7 @@ void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value) {
     tApplying = false;
     return;
   }
-  WriteQueue *q = OwnQueue();
+  WriteQueue* q = OwnQueue();
   const uint32_t queued = q->queued.load(std::memory_order_relaxed);
   if (queued - q->taken.load(std::memory_order_acquire) == kQueuedWrites) {
     ApplyQueuedWrites();
@@ -125,7 +125,7 @@ void ApplyQueuedWrites() {
   if (tApplying) return;
   std::lock_guard<std::mutex> lock(sApplyMutex);
   tApplying = true;
-  for (WriteQueue *q = sQueues; q != nullptr; q = q->next) ApplyQueue(q);
+  for (WriteQueue* q = sQueues; q != nullptr; q = q->next) ApplyQueue(q);
   tApplying = false;
 }
 
@@ -133,7 +133,7 @@ void ApplyOwnQueuedWrites() {
   if (tQueue != nullptr && !tQueue->empty()) ApplyQueuedWrites();
 }
 
-void WhileNoWriteApplies(const std::function<void()> &work) {
+void WhileNoWriteApplies(const std::function<void()>& work) {
   if (tApplying) return work();
   ApplyQueuedWrites();
   std::lock_guard<std::mutex> lock(sApplyMutex);
@@ -149,7 +149,7 @@ void SetWritesMayQueue(bool may_queue) {
 void DiscardQueuedWrites() {
   (void)sForkHandlers;
   std::lock_guard<std::mutex> lock(sApplyMutex);
-  for (WriteQueue *q = sQueues; q != nullptr; q = q->next) {
+  for (WriteQueue* q = sQueues; q != nullptr; q = q->next) {
     q->taken.store(q->queued.load(std::memory_order_acquire),
                    std::memory_order_release);
   }

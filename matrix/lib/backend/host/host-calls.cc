@@ -8,8 +8,10 @@ namespace rgb_matrix {
 namespace internal {
 namespace platform {
 
-int Nanosleep(const struct timespec *request) { return ::nanosleep(request, nullptr); }
-int ClockGettime(clockid_t clock, struct timespec *now) {
+int Nanosleep(const struct timespec* request) {
+  return ::nanosleep(request, nullptr);
+}
+int ClockGettime(clockid_t clock, struct timespec* now) {
   return ::clock_gettime(clock, now);
 }
 
