@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# clang-tidy over the library and the emulator with the checks in
-# .clang-tidy; any finding fails the stage.
+# Every C++ file formatted as .clang-format says, then clang-tidy over the
+# library and the emulator with the checks in .clang-tidy; an unformatted
+# file or any finding fails the stage.
 source "$(dirname "$0")/common.sh"
-ci_install clang-tidy
+ci_install clang-format clang-tidy
+mapfile -t cxx < <(git ls-files '*.cc' '*.h')
+clang-format --dry-run --Werror "${cxx[@]}"
+echo "clang-format: ${#cxx[@]} files formatted"
 build=build/lint
 # Configured only: clang-tidy needs the compile commands, not the objects.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
