@@ -53,6 +53,15 @@ class GPIO {
     SetBits(value & mask);
   }
 
+  // A copy for a thread that only writes lines (the scan-out): the
+  // registers and the slowdown, which stay as they are while the refresh
+  // runs, and none of the line claims, which RequestInputs and
+  // RequestOutputs may be changing meanwhile.
+  GPIO WriterCopy() const {
+    return GPIO(slowdown_, gpio_set_bits_low_, gpio_clr_bits_low_,
+                gpio_read_bits_low_);
+  }
+
   // Current levels of the lines claimed as inputs.
   // input_bits_ may grow (RequestInputs) while the refresh thread samples.
   inline gpio_bits_t Read() const {
@@ -65,6 +74,17 @@ class GPIO {
   int slowdown() const { return slowdown_; }
 
  private:
+  // Inline, so that a copy made for the scan-out never escapes into a call.
+  GPIO(int slowdown, volatile uint32_t* set, volatile uint32_t* clear,
+       volatile uint32_t* read)
+      : output_bits_(0),
+        input_bits_(0),
+        reserved_bits_(0),
+        slowdown_(slowdown),
+        gpio_set_bits_low_(set),
+        gpio_clr_bits_low_(clear),
+        gpio_read_bits_low_(read) {}
+
   inline gpio_bits_t ReadRegisters() const {
     return internal::RegisterRead(gpio_read_bits_low_);
   }

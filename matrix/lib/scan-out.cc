@@ -36,7 +36,7 @@ void Framebuffer::DumpToMatrix(GPIO* io_in, int pwm_low_bit) {
   // Writes through a copy that nothing else can see: the compiler may then
   // keep its slowdown and register pointers in registers, where a register
   // store could otherwise alias them and force reloads after every store.
-  GPIO gpio = *io_in;
+  GPIO gpio = io_in->WriterCopy();
   GPIO* const io = &gpio;
   const HardwareMapping& h = *hardware_mapping_;
   // Locals, so that the register stores cannot be assumed to change them.
