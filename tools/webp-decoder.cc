@@ -22,6 +22,27 @@ class AnimDecoder {
   AnimDecoder& operator=(const AnimDecoder&) = delete;
   WebPAnimDecoder* const decoder_;
 };
+
+// False, with the reason, for a canvas of no pixels or more than the limit.
+bool CanvasFits(const WebPData& webp, std::string* error) {
+  WebPDemuxer* demux = WebPDemux(&webp);
+  if (demux == nullptr) {
+    *error = "corrupt or truncated WebP";
+    return false;
+  }
+  const uint64_t width = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
+  const uint64_t height = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
+  WebPDemuxDelete(demux);
+  if (width == 0 || height == 0) {
+    *error = "image of zero size";
+    return false;
+  }
+  if (width * height > kMaxImagePixels) {
+    *error = "image larger than " + std::to_string(kMaxImagePixels) + " pixels";
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool IsWebP(const uint8_t* data, size_t size) {
@@ -40,20 +61,14 @@ bool DecodeWebP(const uint8_t* data, size_t size, const FitBox& box,
   options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   const WebPData webp = {data, size};
-  // Parses the headers only: the size is checked before any pixel.
+  // The animation decoder allocates its whole canvas at once: the size is
+  // checked from the container's headers first.
+  if (!CanvasFits(webp, error)) return false;
   AnimDecoder decoder(WebPAnimDecoderNew(&webp, &options));
   WebPAnimInfo info;
   if (decoder.get() == nullptr ||
       !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
     *error = "corrupt or truncated WebP";
-    return false;
-  }
-  if (info.canvas_width == 0 || info.canvas_height == 0) {
-    *error = "image of zero size";
-    return false;
-  }
-  if (uint64_t{info.canvas_width} * info.canvas_height > kMaxImagePixels) {
-    *error = "image larger than " + std::to_string(kMaxImagePixels) + " pixels";
     return false;
   }
   const bool animated = info.frame_count > 1;
