@@ -30,8 +30,7 @@ std::string PlayVideo() {
 }
 
 // Half a second of red, then half a second of blue, at 30 frames a second,
-// `size` pixels (MPEG-4 part 2, FFmpeg's own encoder). Empty when ffmpeg
-// fails.
+// `size` pixels (FFmpeg's own mpeg4 encoder). Empty when ffmpeg fails.
 std::string MakeVideo(const TempDir& dir, const char* size) {
   const std::string file = dir.path() + "/red-blue-" + size + ".avi";
   const std::string command =
