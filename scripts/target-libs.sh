@@ -12,18 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD/build/target-libs
 
-apt_dir=$root/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-touch "$apt_dir/status"
-{
-  echo "APT::Architecture \"$1\";"
-  echo "APT::Architectures { $(printf '"%s"; ' "$@")};"
-  echo "Dir::State::Lists \"$apt_dir/lists\";"
-  echo "Dir::State::status \"$apt_dir/status\";"
-  echo "Dir::Cache \"$apt_dir/cache\";"
-  echo 'APT::Sandbox::User "root";'
-} > "$apt_dir/apt.conf"
-export APT_CONFIG=$apt_dir/apt.conf
+. scripts/private-apt.sh
+private_apt "$root/apt" "$@"
 apt-get -qq update
 
 packages=(libfreetype6 libfreetype-dev libpng16-16 zlib1g libbrotli1)

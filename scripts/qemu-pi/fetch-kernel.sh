@@ -9,19 +9,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/boards.sh"
 
-apt_dir=$qemu_pi_cache/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-touch "$apt_dir/status"
-{
-  echo "APT::Architecture \"$1\";"
-  echo "APT::Architectures { $(printf '"%s"; ' "$@")};"
-  echo "Dir::State::Lists \"$apt_dir/lists\";"
-  echo "Dir::State::status \"$apt_dir/status\";"
-  echo "Dir::Cache \"$apt_dir/cache\";"
-  # Downloads go to a root-only temporary directory.
-  echo 'APT::Sandbox::User "root";'
-} > "$apt_dir/apt.conf"
-export APT_CONFIG=$apt_dir/apt.conf
+. "$here/../private-apt.sh"
+private_apt "$qemu_pi_cache/apt" "$@"
 # With the archive out of reach, the lists of the last run still name the
 # cached kernels.
 apt-get -qq update || echo "apt-get update failed; using the package lists of the last run" >&2
