@@ -228,6 +228,75 @@ void BM_SetPixelFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPixelFloor)->Apply(SettingArgs);
 
+// What a call per pixel costs by itself: the floor's work for one pixel in a
+// function that is never inlined, its state (the designators, the grid, the
+// colour table, the planes) one load from its argument. The public SetPixel
+// paths are a call per pixel, so this, not the floor, is the least they can
+// take.
+struct PixelCallState {
+  const PixelDesignator* designators;
+  unsigned width;
+  unsigned height;
+  const uint16_t* table;
+  gpio_bits_t* planes;
+  size_t stride;
+};
+
+template <int kWrittenPlanes>
+__attribute__((noinline)) void SetOnePixel(const PixelCallState* s, int x,
+                                           int y, uint8_t r, uint8_t g,
+                                           uint8_t b) {
+  if (unsigned(x) >= s->width || unsigned(y) >= s->height) return;
+  const PixelDesignator* pixel = s->designators + size_t(y) * s->width + x;
+  if (pixel->gpio_word < 0) return;
+  const gpio_bits_t r_bit = pixel->r_bit, g_bit = pixel->g_bit,
+                    b_bit = pixel->b_bit, keep = pixel->mask;
+  const uint64_t red = uint64_t{s->table[r]} * r_bit;
+  const uint64_t green = uint64_t{s->table[g]} * g_bit;
+  const uint64_t blue = uint64_t{s->table[b]} * b_bit;
+  gpio_bits_t* word = s->planes + pixel->gpio_word;
+  const size_t stride = s->stride;
+#pragma GCC unroll 11
+  for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
+    gpio_bits_t* w = word + p * stride;
+    *w = (*w & keep) | (gpio_bits_t(red >> p) & r_bit) |
+         (gpio_bits_t(green >> p) & g_bit) | (gpio_bits_t(blue >> p) & b_bit);
+  }
+}
+
+template <int kWrittenPlanes>
+struct CallPerPixel {
+  static constexpr auto Run = &SetOnePixel<kWrittenPlanes>;
+};
+
+void BM_CallPerPixel(benchmark::State& state) {
+  const Settings settings(state);
+  Frame f(settings);
+  std::vector<gpio_bits_t> buffer = InitialPlanes(f);
+  const std::vector<uint16_t> table = ColorTable(settings);
+  const auto set_pixel = FloorFor<CallPerPixel>(
+      settings.bits, std::make_index_sequence<kPlanes>());
+  const PixelCallState call_state{f.map->get(0, 0), unsigned(kColumns),
+                                  unsigned(kRows),  table.data(),
+                                  buffer.data(),    size_t(kColumns)};
+  const auto pass = [&] {
+    FullFramePass([&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+      set_pixel(&call_state, x, y, r, g, b);
+    });
+  };
+  pass();
+  FullFramePass([&f](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    f.frame->SetPixel(x, y, r, g, b);
+  });
+  if (!SameBytes(state, f.Bytes(), buffer)) return;
+  for (auto _ : state) {
+    pass();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+BENCHMARK(BM_CallPerPixel)->Apply(SettingArgs);
+
 // The public classes, on a matrix that drives no GPIO.
 struct Matrix {
   explicit Matrix(const Settings& s) {

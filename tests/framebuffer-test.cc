@@ -345,6 +345,22 @@ TEST_F(FramebufferTest, LaterFramesShareTheFirstFramesMap) {
   EXPECT_EQ(second->height(), 20);
 }
 
+TEST_F(FramebufferTest, SetPixelFollowsAReplacedMapEvenAtTheOldAddress) {
+  Framebuffer* f = NewFrame();
+  f->SetPixel(0, 0, 255, 0, 0);  // The frame has seen the first map.
+  const PixelDesignator fill = map_->GetFillColorBits();
+  const PixelDesignator far_pixel = At(kColumns - 1, kRows - 1);
+  // Deleted first, so that the new map may well take the old one's place.
+  delete map_;
+  map_ = new PixelDesignatorMap(2, 1, fill);
+  *map_->get(1, 0) = far_pixel;
+  const std::vector<gpio_bits_t> before = Words(*f);
+  f->SetPixel(5, 0, 255, 255, 255);  // Inside the old map only.
+  EXPECT_EQ(Words(*f), before);
+  f->SetPixel(1, 0, 0, 0, 255);
+  EXPECT_EQ(Words(*f).at(far_pixel.gpio_word + 10 * kColumns), far_pixel.b_bit);
+}
+
 using FramebufferDeathTest = FramebufferTest;
 
 TEST_F(FramebufferDeathTest, TooManyParallelChainsForTheMapping) {

@@ -26,8 +26,9 @@ class Framebuffer;
 }  // namespace internal
 
 // A chain of panels driven from the GPIO header. Obtained only from the two
-// factories; drawing on it goes to its active frame canvas.
-class RGBMatrix : public Canvas {
+// factories; drawing on it goes to its active frame canvas. Final, as is
+// FrameCanvas: a call through either type then needs no virtual dispatch.
+class RGBMatrix final : public Canvas {
  public:
   // Panel geometry, wiring and signalling. String fields are borrowed.
   struct Options {
@@ -122,7 +123,7 @@ class RGBMatrix : public Canvas {
 
 // An off-screen frame. Created by the matrix, owned by it, swapped onto the
 // panel with RGBMatrix::SwapOnVSync.
-class FrameCanvas : public Canvas {
+class FrameCanvas final : public Canvas {
  public:
   int width() const override;
   int height() const override;

@@ -44,12 +44,25 @@ class PixelDesignatorMap {
 
   // Null outside the grid.
   PixelDesignator* get(int x, int y) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
-    return buffer_ + (static_cast<size_t>(y) * width_ + x);
+    return contains(x, y) ? &at(x, y) : nullptr;
+  }
+  // One unsigned comparison per axis also refuses negative coordinates.
+  bool contains(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
+  // Row-major, width() x height().
+  const PixelDesignator* designators() const { return buffer_; }
+  // REQUIRES: contains(x, y).
+  PixelDesignator& at(int x, int y) const {
+    return buffer_[static_cast<size_t>(y) * width_ + x];
   }
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // Unique for the life of the process, unlike the map's address, which a
+  // later map may reuse. Never 0.
+  uint64_t serial() const { return serial_; }
 
   // Union of each colour's lines over all chains, for Fill().
   const PixelDesignator& GetFillColorBits() { return fill_bits_; }
@@ -67,6 +80,7 @@ class PixelDesignatorMap {
   const int height_;
   const PixelDesignator fill_bits_;
   PixelDesignator* const buffer_;
+  const uint64_t serial_;
   bool unmapped_ = false;
 };
 
@@ -133,7 +147,11 @@ class Framebuffer {
   int width() const { return (*shared_mapper_)->width(); }
   int height() const { return (*shared_mapper_)->height(); }
 
-  void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b);
+  // Through the writer made for the current plane count and wiring, so that
+  // a pixel pays no dispatch on them and the public paths cost one call.
+  void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    pixel_writer_(this, x, y, r, g, b);
+  }
   void SetPixels(int x, int y, int width, int height, Color* colors);
   void SetImage(int x, int y, const uint8_t* rgb, int width, int height,
                 size_t stride);
@@ -163,11 +181,27 @@ class Framebuffer {
   // color_table_ for the current luminance, brightness and inverse.
   void UpdateColorTable();
 
-  template <bool kSingleBitLines>
+  using PixelWriter = void (*)(Framebuffer* frame, int x, int y, uint8_t r,
+                               uint8_t g, uint8_t b);
+  // SetPixel's copy of the shared map's grid: a pixel's designator is then
+  // one load from the frame rather than four. Renewed whenever the slot
+  // holds another map.
+  struct SeenMap {
+    uint64_t serial = 0;
+    const PixelDesignator* designators = nullptr;
+    unsigned width = 0;
+    unsigned height = 0;
+  };
+  void See(const PixelDesignatorMap& map);
+
+  template <bool kSingleBitLines, int kMinPlane>
+  static void WritePixel(Framebuffer* frame, int x, int y, uint8_t r, uint8_t g,
+                         uint8_t b);
+  // pixel_writer_ for pwm_bits_ and the wiring.
+  void ChoosePixelWriter();
+
+  template <bool kSingleBitLines, int kMinPlane>
   void SetPixelAt(const PixelDesignator& d, uint8_t r, uint8_t g, uint8_t b);
-  // Out of line, so that the common case keeps its registers.
-  void SetPixelOnSharedLines(const PixelDesignator& d, uint8_t r, uint8_t g,
-                             uint8_t b);
   template <bool kSingleBitLines>
   void SetImageByPixel(int x, int y, const uint8_t* rgb, int width, int height,
                        size_t stride);
@@ -204,42 +238,14 @@ class Framebuffer {
   uint8_t brightness_;
   // The 11-bit intensity of each 8-bit input, inverted when inverse_color_.
   uint16_t color_table_[256];
+  PixelWriter pixel_writer_;
+  SeenMap seen_map_;
 
   const int double_rows_;
   const size_t buffer_size_;
   gpio_bits_t* bitplane_buffer_;
   PixelDesignatorMap** const shared_mapper_;
 };
-
-template <bool kSingleBitLines>
-RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator& d,
-                                                     uint8_t r, uint8_t g,
-                                                     uint8_t b) {
-  using Placed = PlacedIntensity<kSingleBitLines>;
-  // Locals, not members: the word stores could alias them.
-  const gpio_bits_t r_bit = d.r_bit, g_bit = d.g_bit, b_bit = d.b_bit;
-  const uint64_t red = Placed::Place(color_table_[r], r_bit);
-  const uint64_t green = Placed::Place(color_table_[g], g_bit);
-  const uint64_t blue = Placed::Place(color_table_[b], b_bit);
-  WritePlanes(bitplane_buffer_ + d.gpio_word, columns_, kBitPlanes - pwm_bits_,
-              d.mask, [&](auto plane) {
-                return Placed::OfPlane(red, r_bit, plane) |
-                       Placed::OfPlane(green, g_bit, plane) |
-                       Placed::OfPlane(blue, b_bit, plane);
-              });
-}
-
-// Inline: the public SetPixel paths then make one call per pixel.
-RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixel(int x, int y, uint8_t r,
-                                                   uint8_t g, uint8_t b) {
-  const PixelDesignator* d = (*shared_mapper_)->get(x, y);
-  if (d == nullptr || d->gpio_word < 0) return;
-  if (__builtin_expect(single_bit_lines_, 1)) {
-    SetPixelAt<true>(*d, r, g, b);
-  } else {
-    SetPixelOnSharedLines(*d, r, g, b);
-  }
-}
 
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -132,6 +132,7 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
     map->set_unmapped();
   }
   UpdateColorTable();
+  ChoosePixelWriter();
   Clear();
 }
 
@@ -140,6 +141,7 @@ Framebuffer::~Framebuffer() { free(bitplane_buffer_); }
 bool Framebuffer::SetPWMBits(uint8_t value) {
   if (value < 1 || value > kBitPlanes) return false;
   pwm_bits_ = value;
+  ChoosePixelWriter();
   return true;
 }
 

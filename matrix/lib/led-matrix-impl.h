@@ -62,6 +62,13 @@ class RGBMatrix::Impl {
   uint64_t user_output_bits_;
   // Whether the constructor applied the whole pixel-mapper configuration.
   bool pixel_mappers_applied_;
+  // active_'s framebuffer, one load nearer for RGBMatrix::SetPixel.
+  internal::Framebuffer* active_frame_;
+
+  void MakeActive(FrameCanvas* canvas) {
+    active_ = canvas;
+    active_frame_ = canvas->framebuffer();
+  }
 };
 
 // Scans the current frame out again and again; swaps frames only between two

@@ -45,7 +45,8 @@ RGBMatrix::Impl::Impl(GPIO* io, const Options& options)
       updater_(nullptr),
       shared_pixel_mapper_(nullptr),
       user_output_bits_(0),
-      pixel_mappers_applied_(true) {
+      pixel_mappers_applied_(true),
+      active_frame_(nullptr) {
   FIXED_ASSERT(params_.Validate(NULL), "led-matrix", 360,
                "rgb_matrix::RGBMatrix::Impl::Impl(rgb_matrix::GPIO*, "
                "const rgb_matrix::RGBMatrix::Options&)");
@@ -57,7 +58,7 @@ RGBMatrix::Impl::Impl(GPIO* io, const Options& options)
   }
 
   Framebuffer::InitHardwareMapping(params_.hardware_mapping);
-  active_ = CreateFrameCanvas();
+  MakeActive(CreateFrameCanvas());
   active_->Clear();
   SetGPIO(io, true);
 
@@ -146,7 +147,7 @@ FrameCanvas* RGBMatrix::Impl::SwapOnVSync(FrameCanvas* other,
                                           unsigned int frame_fraction) {
   if (updater_ == nullptr) return nullptr;
   FrameCanvas* previous = updater_->SwapOnVSync(other, frame_fraction);
-  if (other != nullptr) active_ = other;
+  if (other != nullptr) MakeActive(other);
   return previous;
 }
 
@@ -300,7 +301,7 @@ int RGBMatrix::height() const { return impl_->active_->height(); }
 // Straight to the frame: one call per pixel, not two.
 void RGBMatrix::SetPixel(int x, int y, uint8_t red, uint8_t green,
                          uint8_t blue) {
-  impl_->active_->frame_->SetPixel(x, y, red, green, blue);
+  impl_->active_frame_->SetPixel(x, y, red, green, blue);
 }
 void RGBMatrix::SetImage(int x, int y, const uint8_t* rgb, int width,
                          int height, size_t stride) {

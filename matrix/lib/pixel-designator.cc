@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <new>
 
 #include "framebuffer-internal.h"
@@ -29,6 +30,11 @@ PixelDesignator* AllocateDesignators(int width, int height) {
   return buffer;
 }
 
+uint64_t NextMapSerial() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 }  // namespace
 
 // A negative size, which only a faulty mapper could ask for, is an empty map.
@@ -37,7 +43,8 @@ PixelDesignatorMap::PixelDesignatorMap(int width, int height,
     : width_(width < 0 ? 0 : width),
       height_(height < 0 ? 0 : height),
       fill_bits_(fill_bits),
-      buffer_(AllocateDesignators(width_, height_)) {}
+      buffer_(AllocateDesignators(width_, height_)),
+      serial_(NextMapSerial()) {}
 
 PixelDesignatorMap::~PixelDesignatorMap() { delete[] buffer_; }
 

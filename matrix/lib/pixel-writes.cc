@@ -8,24 +8,63 @@
 namespace rgb_matrix {
 namespace internal {
 
-void Framebuffer::SetPixelOnSharedLines(const PixelDesignator& d, uint8_t r,
-                                        uint8_t g, uint8_t b) {
-  SetPixelAt<false>(d, r, g, b);
+template <bool kSingleBitLines, int kMinPlane>
+RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator& d,
+                                                     uint8_t r, uint8_t g,
+                                                     uint8_t b) {
+  using Placed = PlacedIntensity<kSingleBitLines>;
+  // Locals, not members: the word stores could alias them.
+  const gpio_bits_t r_bit = d.r_bit, g_bit = d.g_bit, b_bit = d.b_bit;
+  const uint64_t red = Placed::Place(color_table_[r], r_bit);
+  const uint64_t green = Placed::Place(color_table_[g], g_bit);
+  const uint64_t blue = Placed::Place(color_table_[b], b_bit);
+  WritePlanesFrom<kMinPlane>(bitplane_buffer_ + d.gpio_word, columns_, d.mask,
+                             [&](auto plane) {
+                               return Placed::OfPlane(red, r_bit, plane) |
+                                      Placed::OfPlane(green, g_bit, plane) |
+                                      Placed::OfPlane(blue, b_bit, plane);
+                             });
+}
+
+template <bool kSingleBitLines, int kMinPlane>
+void Framebuffer::WritePixel(Framebuffer* frame, int x, int y, uint8_t r,
+                             uint8_t g, uint8_t b) {
+  const PixelDesignatorMap& map = **frame->shared_mapper_;
+  if (__builtin_expect(map.serial() != frame->seen_map_.serial, 0)) {
+    frame->See(map);
+  }
+  const SeenMap& seen = frame->seen_map_;
+  if (static_cast<unsigned>(x) >= seen.width ||
+      static_cast<unsigned>(y) >= seen.height) {
+    return;
+  }
+  const PixelDesignator& d =
+      seen.designators[static_cast<size_t>(y) * seen.width + x];
+  if (d.gpio_word < 0) return;
+  frame->SetPixelAt<kSingleBitLines, kMinPlane>(d, r, g, b);
+}
+
+void Framebuffer::See(const PixelDesignatorMap& map) {
+  seen_map_.serial = map.serial();
+  seen_map_.designators = map.designators();
+  seen_map_.width = static_cast<unsigned>(map.width());
+  seen_map_.height = static_cast<unsigned>(map.height());
+}
+
+void Framebuffer::ChoosePixelWriter() {
+  WithMinPlane(kBitPlanes - pwm_bits_, [this](auto min_plane) {
+    constexpr int kMinPlane = decltype(min_plane)::value;
+    pixel_writer_ = single_bit_lines_ ? &WritePixel<true, kMinPlane>
+                                      : &WritePixel<false, kMinPlane>;
+  });
 }
 
 void Framebuffer::SetPixels(int x, int y, int width, int height,
                             Color* colors) {
-  if (width <= 0 || height <= 0) return;
-  // Clip in 64 bits: x + width may not fit in an int.
-  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
-  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
-  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-    const Color* row = colors + static_cast<size_t>(py - y) * width;
-    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-      const Color& c = row[px - x];
-      SetPixel(static_cast<int>(px), static_cast<int>(py), c.r, c.g, c.b);
-    }
-  }
+  static_assert(sizeof(Color) == 3, "a Color block is packed RGB");
+  if (width <= 0) return;
+  SetImage(x, y, reinterpret_cast<const uint8_t*>(colors), width, height,
+           3 * static_cast<size_t>(width));
 }
 
 template <bool kSingleBitLines>
@@ -34,16 +73,19 @@ void Framebuffer::SetImageByPixel(int x, int y, const uint8_t* rgb, int width,
   PixelDesignatorMap* const map = *shared_mapper_;
   const int64_t x_end = std::min<int64_t>(int64_t{x} + width, map->width());
   const int64_t y_end = std::min<int64_t>(int64_t{y} + height, map->height());
-  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-    const uint8_t* row = rgb + static_cast<size_t>(py - y) * stride;
-    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-      const PixelDesignator* d =
-          map->get(static_cast<int>(px), static_cast<int>(py));
-      if (d->gpio_word < 0) continue;
-      const uint8_t* p = row + 3 * static_cast<size_t>(px - x);
-      SetPixelAt<kSingleBitLines>(*d, p[0], p[1], p[2]);
+  WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
+    for (int64_t py = std::max(y, 0); py < y_end; ++py) {
+      const uint8_t* row = rgb + static_cast<size_t>(py - y) * stride;
+      for (int64_t px = std::max(x, 0); px < x_end; ++px) {
+        const PixelDesignator& d =
+            map->at(static_cast<int>(px), static_cast<int>(py));
+        if (d.gpio_word < 0) continue;
+        const uint8_t* p = row + 3 * static_cast<size_t>(px - x);
+        SetPixelAt<kSingleBitLines, decltype(min_plane)::value>(d, p[0], p[1],
+                                                                p[2]);
+      }
     }
-  }
+  });
 }
 
 template <bool kSingleBitLines>

@@ -70,50 +70,6 @@ RGBMATRIX_ALWAYS_INLINE void WritePlanesFrom(gpio_bits_t* plane0,
                            bits_of);
 }
 
-// The same for a plane count known only at run time: the switch falls
-// through, so that one jump leads into the unrolled planes.
-template <typename BitsOfPlane>
-RGBMATRIX_ALWAYS_INLINE void WritePlanes(gpio_bits_t* plane0,
-                                         size_t plane_words, int min_plane,
-                                         gpio_bits_t keep,
-                                         const BitsOfPlane& bits_of) {
-  gpio_bits_t* word = plane0 + min_plane * plane_words;
-  switch (min_plane) {
-    case 0:
-      WritePlane<0>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 1:
-      WritePlane<1>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 2:
-      WritePlane<2>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 3:
-      WritePlane<3>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 4:
-      WritePlane<4>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 5:
-      WritePlane<5>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 6:
-      WritePlane<6>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 7:
-      WritePlane<7>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 8:
-      WritePlane<8>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 9:
-      WritePlane<9>(&word, plane_words, keep, bits_of);
-      [[fallthrough]];
-    case 10:
-      WritePlane<10>(&word, plane_words, keep, bits_of);
-  }
-}
-
 // Calls body(Plane<min_plane>()): a loop over many words then has its plane
 // count fixed at compile time, with one copy per count.
 template <typename Body>
