@@ -27,10 +27,14 @@ void PanelOnBoard::EndFrame() {
 }
 
 void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent& write) {
-  RunPwmUntil(write.time_ns);
+  OnLines(write);
   passed_ns_ = std::max(passed_ns_, write.time_ns);
-  SetLines(write.lines);
-  panel_.OnLevels(Levels(), write.time_ns);
+}
+
+void PanelOnBoard::OnRegisterWrites(const internal::RegisterWriteEvent* writes,
+                                    size_t count) {
+  for (size_t i = 0; i < count; ++i) OnLines(writes[i]);
+  if (count > 0) passed_ns_ = std::max(passed_ns_, writes[count - 1].time_ns);
 }
 
 void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
@@ -44,26 +48,37 @@ void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,
     if (start_ns <= last.end_ns || stretch_count_ == kMaxStretches) {
       last.end_ns = std::max(last.end_ns, end_ns);
       last.lines |= lines;
-      return;
+      return UpdateNextEdge();
     }
   }
   stretches_[stretch_count_++] = LowStretch{lines, start_ns, end_ns};
+  UpdateNextEdge();
+}
+
+void PanelOnBoard::UpdateNextEdge() {
+  if (stretch_count_ == 0) {
+    next_edge_ns_ = UINT64_MAX;
+  } else {
+    next_edge_ns_ =
+        pwm_low_ == 0 ? stretches_[0].start_ns : stretches_[0].end_ns;
+  }
 }
 
 void PanelOnBoard::PassPwmEdgesUntil(uint64_t time_ns) {
   while (stretch_count_ > 0) {
     const LowStretch& next = stretches_[0];
     if (pwm_low_ == 0) {
-      if (next.start_ns > time_ns) return;
+      if (next.start_ns > time_ns) break;
       pwm_low_ = next.lines;
       panel_.OnLevels(Levels(), next.start_ns);
     }
-    if (next.end_ns > time_ns) return;
+    if (next.end_ns > time_ns) break;
     pwm_low_ = 0;
     panel_.OnLevels(Levels(), next.end_ns);
     std::copy(stretches_ + 1, stretches_ + stretch_count_, stretches_);
     --stretch_count_;
   }
+  UpdateNextEdge();
 }
 
 }  // namespace emulator

@@ -37,6 +37,9 @@ class PanelOnBoard : public internal::BoardObserver {
 
   void OnRegisterWrite(const internal::RegisterWriteEvent& write) override;
   bool TakesQueuedWrites() const override { return true; }
+  bool TakesWriteBatches() const override { return true; }
+  void OnRegisterWrites(const internal::RegisterWriteEvent* writes,
+                        size_t count) override;
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
  private:
@@ -45,9 +48,15 @@ class PanelOnBoard : public internal::BoardObserver {
 
   // Passes the PWM edges up to time_ns on to the panel.
   void RunPwmUntil(uint64_t time_ns) {
-    if (stretch_count_ > 0) PassPwmEdgesUntil(time_ns);
+    if (time_ns >= next_edge_ns_) PassPwmEdgesUntil(time_ns);
   }
   void PassPwmEdgesUntil(uint64_t time_ns);
+  void UpdateNextEdge();
+  void OnLines(const internal::RegisterWriteEvent& write) {
+    RunPwmUntil(write.time_ns);
+    SetLines(write.lines);
+    panel_.OnLevels(Levels(), write.time_ns);
+  }
   gpio_bits_t Levels() const { return steady_ | (pwm_high_ & ~pwm_low_); }
   void SetLines(const internal::HeaderLines& lines) {
     steady_ = lines.levels | (pull_ups_ & ~lines.driven);
@@ -72,6 +81,8 @@ class PanelOnBoard : public internal::BoardObserver {
   gpio_bits_t pwm_low_ = 0;  // PWM lines held low right now.
   LowStretch stretches_[kMaxStretches];
   int stretch_count_ = 0;
+  // When the first stretch starts or, once started, ends; never without one.
+  uint64_t next_edge_ns_ = UINT64_MAX;
   uint64_t passed_ns_ = 0;  // Time up to which edges were passed on.
 };
 

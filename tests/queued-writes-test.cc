@@ -27,14 +27,32 @@ struct Seen {
 
 class QueueTakingRecorder : public BoardObserver {
  public:
-  QueueTakingRecorder() { EmulatedBoard::AddObserver(this); }
+  explicit QueueTakingRecorder(bool batches = false) : batches_(batches) {
+    EmulatedBoard::AddObserver(this);
+  }
   ~QueueTakingRecorder() override { EmulatedBoard::RemoveObserver(this); }
   bool TakesQueuedWrites() const override { return true; }
+  bool TakesWriteBatches() const override { return batches_; }
   void OnRegisterWrite(const RegisterWriteEvent& write) override {
     seen.push_back(
         {write.offset, write.value, write.time_ns, EmulatedBoard::Levels()});
   }
-  std::vector<Seen> seen;  // read only while nothing writes
+  // The board shows the last write's effect: each write's own is in its lines.
+  void OnRegisterWrites(const RegisterWriteEvent* writes,
+                        size_t count) override {
+    batch_sizes.push_back(count);
+    for (size_t i = 0; i < count; ++i) {
+      seen.push_back({writes[i].offset, writes[i].value, writes[i].time_ns,
+                      writes[i].lines.levels});
+    }
+    EXPECT_EQ(EmulatedBoard::Levels(), seen.back().levels);
+  }
+  // Read only while nothing writes.
+  std::vector<Seen> seen;
+  std::vector<size_t> batch_sizes;
+
+ private:
+  const bool batches_;
 };
 
 class QueuedWritesTest : public ::testing::Test {
@@ -58,24 +76,59 @@ class QueuedWritesTest : public ::testing::Test {
 };
 
 TEST_F(QueuedWritesTest, ArriveInOrderEachWithItsTimeAndEffect) {
-  QueueTakingRecorder recorder;
-  const uint64_t start = EmulatedBoard::NowNanos();
-  constexpr int kWrites = 1000;  // several queues full
-  for (int i = 0; i < kWrites; ++i) {
-    if (i % 2 == 0)
-      Set(i & 0x3FF);
-    else
-      Clear(0x3FF);
+  for (const bool batches : {false, true}) {
+    SCOPED_TRACE(batches ? "in batches" : "one by one");
+    QueueTakingRecorder recorder(batches);
+    const uint64_t start = EmulatedBoard::NowNanos();
+    constexpr int kWrites = 1000;  // several queues full
+    for (int i = 0; i < kWrites; ++i) {
+      if (i % 2 == 0)
+        Set(i & 0x3FF);
+      else
+        Clear(0x3FF);
+    }
+    EmulatedBoard::ApplyQueuedWrites();
+    ASSERT_EQ(recorder.seen.size(), size_t(kWrites));
+    for (int i = 0; i < kWrites; ++i) {
+      const Seen& s = recorder.seen[i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(s.offset, i % 2 == 0 ? kGPSET0 : kGPCLR0);
+      EXPECT_EQ(s.time_ns, start + uint64_t(i + 1) * board_.register_write_ns);
+      EXPECT_EQ(s.levels & 0x3FF, i % 2 == 0 ? uint32_t(i & 0x3FF) : 0u);
+    }
+    if (batches) {
+      EXPECT_GT(recorder.batch_sizes.size(), 1u);
+      EXPECT_LT(recorder.batch_sizes.size(), size_t(kWrites / 100));
+    } else {
+      EXPECT_TRUE(recorder.batch_sizes.empty());
+    }
   }
+}
+
+// A poll costs no atomic add per read: the thread owes the time and pays
+// it before its next write or query, or when it ends.
+TEST_F(QueuedWritesTest, ReadsTakeEffectInTimeBeforeWhatTheThreadDoesNext) {
+  QueueTakingRecorder recorder(true);
+  constexpr int kReads = 10;
+  const auto poll = [this] {
+    for (int i = 0; i < kReads; ++i) RegisterRead(gpio_ + kGPLEV0 / 4);
+  };
+  const uint64_t reads_ns = kReads * uint64_t(board_.register_read_ns);
+  uint64_t start = EmulatedBoard::NowNanos();
+  poll();
+  Set(0x1);
   EmulatedBoard::ApplyQueuedWrites();
-  ASSERT_EQ(recorder.seen.size(), size_t(kWrites));
-  for (int i = 0; i < kWrites; ++i) {
-    const Seen& s = recorder.seen[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(s.offset, i % 2 == 0 ? kGPSET0 : kGPCLR0);
-    EXPECT_EQ(s.time_ns, start + uint64_t(i + 1) * board_.register_write_ns);
-    EXPECT_EQ(s.levels & 0x3FF, i % 2 == 0 ? uint32_t(i & 0x3FF) : 0u);
-  }
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(recorder.seen[0].time_ns,
+            start + reads_ns + board_.register_write_ns);
+
+  start = EmulatedBoard::NowNanos();
+  poll();
+  EXPECT_EQ(EmulatedBoard::NowNanos(), start + reads_ns);
+
+  start = EmulatedBoard::NowNanos();
+  std::thread(poll).join();
+  EXPECT_EQ(EmulatedBoard::NowNanos(), start + reads_ns);
 }
 
 TEST_F(QueuedWritesTest, ReadsAndQueriesApplyWhatWaits) {

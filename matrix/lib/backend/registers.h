@@ -3,18 +3,26 @@
 // pi (and the memory-only bench build): plain volatile loads and stores,
 // inline, so the scan-out compiles to exactly what hand-written register code
 // would. emulated: the emulated board takes each access, keeps its register
-// model up to date, advances emulated time and tells its observers.
+// model up to date, advances emulated time and tells its observers; a level
+// change that the writing thread's queue can take goes there inline.
 #ifndef RGBMATRIX_BACKEND_REGISTERS_H
 #define RGBMATRIX_BACKEND_REGISTERS_H
 
 #include <stdint.h>
+
+#if defined(MATRIX_BACKEND_EMULATED)
+#include "backend/emulated/deferred-accesses.h"
+#endif
 
 namespace rgb_matrix {
 namespace internal {
 
 #if defined(MATRIX_BACKEND_EMULATED)
 // REQUIRES: reg points into a block mapped by platform::MapRegisterBlock().
-void RegisterWrite(volatile uint32_t* reg, uint32_t value);
+void RegisterWriteOnBoard(volatile uint32_t* reg, uint32_t value);
+inline void RegisterWrite(volatile uint32_t* reg, uint32_t value) {
+  if (!emulated::QueueLevelChange(reg, value)) RegisterWriteOnBoard(reg, value);
+}
 uint32_t RegisterRead(const volatile uint32_t* reg);
 #else
 inline void RegisterWrite(volatile uint32_t* reg, uint32_t value) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "backend/bcm-registers.h"
+#include "backend/emulated/deferred-accesses.h"
 #include "backend/emulated/emulated-board.h"
 
 namespace rgb_matrix {
@@ -16,13 +17,18 @@ namespace emulated {
 // Sets up the default board (a Pi 3, full access) unless one was configured.
 void EnsureConfigured();
 
-// Advances emulated time by `nanos` (pacing against real time if asked),
-// after the calling thread's queued writes; gives the time after it.
-uint64_t Spend(uint64_t nanos);
-// The same for a sleep or a busy wait, after every thread's queued writes:
-// those were made before the wait and take effect before it, not after.
-uint64_t SpendWaiting(uint64_t nanos);
+// Advances emulated time by `nanos` (pacing against real time if asked);
+// gives the time after it.
+uint64_t AdvanceClock(uint64_t nanos);
+// The same after what the calling thread owes (see tOwedNs).
 uint64_t SpendAfterAppliedWrites(uint64_t nanos);
+// A register read's time, after the calling thread's queued writes; gives
+// the time after it as the thread sees it, which the board's clock shows
+// once the thread pays what it owes.
+uint64_t SpendReading(uint64_t nanos);
+// A sleep or a busy wait, after every thread's queued writes: those were
+// made before the wait and take effect before it, not after.
+uint64_t SpendWaiting(uint64_t nanos);
 
 // Writes to GPSET0 and GPCLR0 wait in a queue of the writing thread, without a
 // lock or an atomic read-modify-write, until that thread reads a register,
@@ -32,6 +38,8 @@ uint64_t SpendAfterAppliedWrites(uint64_t nanos);
 // at a time. Other writes, and all of them while an observer wants them at
 // once, are applied as they are made.
 void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value);
+// What the calling thread owes (see tOwedNs), now owed no more.
+uint64_t TakeOwedTime();
 void ApplyQueuedWrites();     // every thread's
 void ApplyOwnQueuedWrites();  // the calling thread's
 void WhileNoWriteApplies(const std::function<void()>& work);
@@ -40,6 +48,11 @@ void DiscardQueuedWrites();
 // The board's side: one write taking effect at emulated time `now`.
 void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value,
                 uint64_t now);
+// The same for a run of queued level changes: each takes effect write_ns
+// after the one before, the first write_ns after `start_ns`.
+// REQUIRES: count <= kQueuedWrites.
+void ApplyLevelChanges(const QueuedWrite* writes, size_t count,
+                       uint64_t start_ns);
 uint32_t WriteCostNs();
 // False while an observer wants each write at once, on the writing thread.
 void SetWritesMayQueue(bool may_queue);

@@ -35,8 +35,7 @@ constexpr uint64_t kKeepUpWindowNs = 1000000000;
 constexpr uint64_t kIdleGapNs = 100000000;
 constexpr double kKeepUpRatio = 0.9;
 
-alignas(kRegisterBlockSize)
-    uint32_t sBlocks[kRegisterBlockCount][kRegisterBlockSize / 4];
+using emulated::sRegisterBlocks;
 
 struct Costs {
   uint32_t write_ns = 15;
@@ -65,13 +64,17 @@ std::atomic<uint32_t> sPwmLines{0};  // routed to PWM channel 1
 
 BoardObserver* sObservers[kMaxObservers];
 std::atomic<int> sObserverCount{0};
+std::atomic<bool> sObserversTakeBatches{true};
 // Writes may queue while every observer takes them queued (or none is
 // attached).
 void UpdateWritesMayQueue() {
   bool may_queue = true;
+  bool batches = true;
   for (int i = 0; i < sObserverCount.load(); ++i) {
     may_queue = may_queue && sObservers[i]->TakesQueuedWrites();
+    batches = batches && sObservers[i]->TakesWriteBatches();
   }
+  sObserversTakeBatches.store(batches, std::memory_order_release);
   emulated::SetWritesMayQueue(may_queue);
 }
 
@@ -241,7 +244,7 @@ uint32_t GpioRead(uint32_t offset, uint64_t now) {
   if (offset == kGPSET0 || offset == kGPCLR0) return 0;  // write-only
   if (offset < kGPFSEL0 + 4 * kFselWords)
     return sFsel[offset / 4].load(std::memory_order_relaxed);
-  return sBlocks[int(RegisterBlock::kGpio)][offset / 4];
+  return sRegisterBlocks[int(RegisterBlock::kGpio)][offset / 4];
 }
 
 // --- PWM channel 1 (mark-space: a word w of range r is w ticks of data 1,
@@ -400,7 +403,7 @@ uint32_t PwmRead(uint32_t offset, uint64_t now) {
     case kPWM_RNG1:
       return sPwm.range;
   }
-  return sBlocks[int(RegisterBlock::kPwm)][offset / 4];
+  return sRegisterBlocks[int(RegisterBlock::kPwm)][offset / 4];
 }
 
 void ClockWrite(uint32_t offset, uint32_t value) {
@@ -421,28 +424,28 @@ uint32_t ClockRead(uint32_t offset) {
   if (offset == kCM_PWMCTL)
     return sPwm.cm_ctl | ((sPwm.cm_ctl & kCM_ENAB) ? kCM_BUSY : 0);
   if (offset == kCM_PWMDIV) return sPwm.cm_div;
-  return sBlocks[int(RegisterBlock::kClockManager)][offset / 4];
+  return sRegisterBlocks[int(RegisterBlock::kClockManager)][offset / 4];
 }
 
 uint32_t TimerRead(uint32_t offset, uint64_t now) {
   const uint64_t micros = now / 1000;
   if (offset == kST_CLO) return uint32_t(micros);
   if (offset == kST_CHI) return uint32_t(micros >> 32);
-  return sBlocks[int(RegisterBlock::kSystemTimer)][offset / 4];
+  return sRegisterBlocks[int(RegisterBlock::kSystemTimer)][offset / 4];
 }
 
 void Locate(const volatile uint32_t* reg, RegisterBlock* block,
             uint32_t* offset) {
   const uintptr_t d = reinterpret_cast<uintptr_t>(reg) -
-                      reinterpret_cast<uintptr_t>(&sBlocks[0][0]);
-  if (d >= sizeof(sBlocks) || (d & 3))
+                      reinterpret_cast<uintptr_t>(&sRegisterBlocks[0][0]);
+  if (d >= sizeof(sRegisterBlocks) || (d & 3))
     BoardFault("register access outside the mapped register blocks");
   *block = RegisterBlock(d / kRegisterBlockSize);
   *offset = uint32_t(d % kRegisterBlockSize);
 }
 
 void ResetRegisters() {
-  memset(sBlocks, 0, sizeof(sBlocks));
+  memset(sRegisterBlocks, 0, sizeof(sRegisterBlocks));
   for (std::atomic<uint32_t>& word : sFsel) word.store(0);
   sLatch.store(0);
   sDriven.store(0);
@@ -464,6 +467,9 @@ std::once_flag sDefaultBoardOnce;
 
 namespace emulated {
 
+alignas(kRegisterBlockSize) uint32_t
+    sRegisterBlocks[kRegisterBlockCount][kRegisterBlockSize / 4];
+
 // The board a program gets when nobody describes one.
 void EnsureConfigured() {
   if (sConfigured.load(std::memory_order_acquire)) return;
@@ -473,7 +479,7 @@ void EnsureConfigured() {
   });
 }
 
-uint64_t SpendAfterAppliedWrites(uint64_t nanos) {
+uint64_t AdvanceClock(uint64_t nanos) {
   const uint64_t now =
       sNowNs.fetch_add(nanos, std::memory_order_relaxed) + nanos;
   if (sCosts.paced && now >= sPaceCheckAtNs.load(std::memory_order_relaxed))
@@ -481,9 +487,13 @@ uint64_t SpendAfterAppliedWrites(uint64_t nanos) {
   return now;
 }
 
-uint64_t Spend(uint64_t nanos) {
-  ApplyOwnQueuedWrites();
-  return SpendAfterAppliedWrites(nanos);
+uint64_t SpendAfterAppliedWrites(uint64_t nanos) {
+  return AdvanceClock(nanos + TakeOwedTime());
+}
+
+uint64_t SpendReading(uint64_t nanos) {
+  const uint64_t owed = OweReadTime(nanos);
+  return sNowNs.load(std::memory_order_relaxed) + owed;
 }
 
 uint64_t SpendWaiting(uint64_t nanos) {
@@ -522,14 +532,51 @@ void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value,
   for (int i = 0; i < count; ++i) sObservers[i]->OnRegisterWrite(event);
 }
 
+void ApplyLevelChanges(const QueuedWrite* writes, size_t count,
+                       uint64_t start_ns) {
+  const uint64_t cost = sCosts.write_ns;
+  uint64_t now = start_ns;
+  if (!sObserversTakeBatches.load(std::memory_order_acquire)) {
+    for (size_t i = 0; i < count; ++i) {
+      now += cost;
+      ApplyWrite(RegisterBlock::kGpio, writes[i].offset, writes[i].value, now);
+    }
+    return;
+  }
+  // One batch at a time, under the apply lock.
+  static RegisterWriteEvent batch[kQueuedWrites];
+  // Only the latch changes along the run.
+  const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
+  const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
+  const uint32_t pwm_high = PwmInverted() ? pwm : 0;
+  uint32_t latch = sLatch.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t offset = writes[i].offset;
+    const uint32_t value = writes[i].value;
+    const uint32_t lines = value & outputs;
+    latch = offset == kGPSET0 ? latch | lines : latch & ~lines;
+    now += cost;
+    batch[i] = {RegisterBlock::kGpio,
+                offset,
+                value,
+                now,
+                {latch & outputs, outputs | pwm, pwm_high}};
+  }
+  sLatch.store(latch, std::memory_order_relaxed);
+  const int observers = sObserverCount.load(std::memory_order_acquire);
+  for (int i = 0; i < observers; ++i) {
+    sObservers[i]->OnRegisterWrites(batch, count);
+  }
+}
+
 volatile uint32_t* BlockStorage(RegisterBlock block) {
   EnsureConfigured();
-  return sBlocks[int(block)];
+  return sRegisterBlocks[int(block)];
 }
 
 }  // namespace emulated
 
-void RegisterWrite(volatile uint32_t* reg, uint32_t value) {
+void RegisterWriteOnBoard(volatile uint32_t* reg, uint32_t value) {
   RegisterBlock block;
   uint32_t offset;
   Locate(reg, &block, &offset);
@@ -540,7 +587,7 @@ uint32_t RegisterRead(const volatile uint32_t* reg) {
   RegisterBlock block;
   uint32_t offset;
   Locate(reg, &block, &offset);
-  const uint64_t now = emulated::Spend(sCosts.read_ns);
+  const uint64_t now = emulated::SpendReading(sCosts.read_ns);
   switch (block) {
     case RegisterBlock::kGpio:
       return GpioRead(offset, now);

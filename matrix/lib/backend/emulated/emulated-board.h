@@ -12,6 +12,7 @@
 #ifndef RGBMATRIX_BACKEND_EMULATED_EMULATED_BOARD_H
 #define RGBMATRIX_BACKEND_EMULATED_EMULATED_BOARD_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <functional>
@@ -87,9 +88,10 @@ struct RegisterWriteEvent {
 // takes queued writes gets them in batches instead, on whichever thread
 // applies them: when the writer reads a register or waits, every few
 // hundred writes, or when any thread asks the board for its state; the
-// writes then cost the writer no lock at all. Either way observers are told
-// one event at a time, under the board's lock. Called on the hot path: must
-// not block or allocate.
+// writes then cost the writer no lock at all. Observers are told under the
+// board's lock, one event at a time, or, while every observer takes write
+// batches, a batch of queued writes in one call. Called on the hot path:
+// must not block or allocate.
 class BoardObserver {
  public:
   virtual ~BoardObserver() {}
@@ -97,6 +99,15 @@ class BoardObserver {
   // lines one by one: copying them whole can cost a stalled load a write.
   virtual void OnRegisterWrite(const RegisterWriteEvent& write) = 0;
   virtual bool TakesQueuedWrites() const { return false; }
+  // Of an observer that takes queued writes: whether they may come as a
+  // batch, to OnRegisterWrites().
+  virtual bool TakesWriteBatches() const { return false; }
+  // writes[0..count), in order, each with its time and the lines after it.
+  // The board already shows the effect of the last of them, not of each.
+  virtual void OnRegisterWrites(const RegisterWriteEvent* writes,
+                                size_t count) {
+    for (size_t i = 0; i < count; ++i) OnRegisterWrite(writes[i]);
+  }
   // The PWM channel, enabled, holds `lines` (those routed to it) low during
   // [start_ns, end_ns). Told once per low stretch, when the channel starts.
   virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {

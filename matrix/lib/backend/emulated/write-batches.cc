@@ -1,7 +1,7 @@
-// The queues of register writes that the emulated board applies in batches:
-// one per writing thread, appended to by that thread alone and taken by
-// whichever thread holds the apply lock, so that the write itself costs a
-// few plain stores.
+// What a thread leaves for the emulated board to take later: its level
+// changes, in a queue that the thread alone appends to and whichever thread
+// holds the apply lock takes, so that a write costs a few plain stores; and
+// the time its reads took, so that a read costs no atomic add.
 #include <pthread.h>
 
 #include <atomic>
@@ -12,15 +12,12 @@
 namespace rgb_matrix {
 namespace internal {
 namespace emulated {
+
+__thread LevelQueue* tLevelQueue = nullptr;
+__thread uint64_t tOwedNs = 0;
+std::atomic<bool> sWritesMayQueue{true};
+
 namespace {
-
-constexpr uint32_t kQueuedWrites = 256;
-
-struct QueuedWrite {
-  RegisterBlock block;
-  uint32_t offset;
-  uint32_t value;
-};
 
 struct WriteQueue;
 
@@ -30,44 +27,59 @@ WriteQueue* sQueues = nullptr;  // under sApplyMutex
 // not apply writes in turn.
 thread_local bool tApplying = false;
 
-struct WriteQueue {
+struct WriteQueue : LevelQueue {
   WriteQueue() {
     std::lock_guard<std::mutex> lock(sApplyMutex);
     next = sQueues;
     sQueues = this;
   }
-  // At thread exit: what the thread wrote last still takes effect.
-  ~WriteQueue() {
-    ApplyQueuedWrites();
-    std::lock_guard<std::mutex> lock(sApplyMutex);
-    for (WriteQueue** q = &sQueues; *q != nullptr; q = &(*q)->next) {
-      if (*q == this) {
-        *q = next;
-        break;
-      }
-    }
-  }
+  // At thread exit: what the thread wrote last still takes effect, and the
+  // time it owes is paid.
+  ~WriteQueue();
   bool empty() const {
     return taken.load(std::memory_order_relaxed) ==
            queued.load(std::memory_order_relaxed);
   }
 
-  QueuedWrite writes[kQueuedWrites];
-  // Counters that only grow: entry i is writes[i % kQueuedWrites].
-  std::atomic<uint32_t> taken{0};   // by the applying thread
-  std::atomic<uint32_t> queued{0};  // by the owner
-  WriteQueue* next = nullptr;       // under sApplyMutex
+  WriteQueue* next = nullptr;  // under sApplyMutex
 };
 
 thread_local WriteQueue* tQueue = nullptr;
-std::atomic<bool> sWritesMayQueue{true};
 
-WriteQueue* OwnQueue() {
-  if (tQueue == nullptr) {
-    thread_local WriteQueue queue;
-    tQueue = &queue;
-  }
+// After every change of what it depends on.
+void UpdateLevelQueue() {
+  tLevelQueue = tApplying || tOwedNs != 0 ? nullptr : tQueue;
+}
+
+__attribute__((noinline)) WriteQueue* NewOwnQueue() {
+  thread_local WriteQueue queue;
+  tQueue = &queue;
+  UpdateLevelQueue();
   return tQueue;
+}
+
+WriteQueue* OwnQueue() { return tQueue != nullptr ? tQueue : NewOwnQueue(); }
+
+WriteQueue::~WriteQueue() {
+  ApplyQueuedWrites();
+  tQueue = nullptr;
+  UpdateLevelQueue();
+  std::lock_guard<std::mutex> lock(sApplyMutex);
+  for (WriteQueue** q = &sQueues; *q != nullptr; q = &(*q)->next) {
+    if (*q == this) {
+      *q = next;
+      break;
+    }
+  }
+}
+
+void SetApplying(bool applying) {
+  tApplying = applying;
+  UpdateLevelQueue();
+}
+
+void PayOwedTime() {
+  if (tOwedNs != 0) AdvanceClock(TakeOwedTime());
 }
 
 // REQUIRES: sApplyMutex held.
@@ -75,14 +87,10 @@ void ApplyQueue(WriteQueue* q) {
   const uint32_t taken = q->taken.load(std::memory_order_relaxed);
   const uint32_t queued = q->queued.load(std::memory_order_acquire);
   if (taken == queued) return;
-  const uint64_t cost = WriteCostNs();
   const uint64_t count = queued - taken;
-  uint64_t now = SpendAfterAppliedWrites(count * cost) - count * cost;
-  for (uint32_t i = taken; i != queued; ++i) {
-    const QueuedWrite& w = q->writes[i % kQueuedWrites];
-    now += cost;
-    ApplyWrite(w.block, w.offset, w.value, now);
-  }
+  const uint64_t cost = count * WriteCostNs();
+  ApplyLevelChanges(q->writes + taken % kQueuedWrites, count,
+                    SpendAfterAppliedWrites(cost) - cost);
   q->taken.store(queued, std::memory_order_release);
 }
 
@@ -107,26 +115,45 @@ void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value) {
   if (!level_change || !sWritesMayQueue.load(std::memory_order_acquire)) {
     ApplyOwnQueuedWrites();
     std::lock_guard<std::mutex> lock(sApplyMutex);
-    tApplying = true;
+    SetApplying(true);
     ApplyWrite(block, offset, value, SpendAfterAppliedWrites(WriteCostNs()));
-    tApplying = false;
+    SetApplying(false);
     return;
   }
+  PayOwedTime();
   WriteQueue* q = OwnQueue();
   const uint32_t queued = q->queued.load(std::memory_order_relaxed);
-  if (queued - q->taken.load(std::memory_order_acquire) == kQueuedWrites) {
+  const uint32_t slot = queued % kQueuedWrites;
+  if (slot == 0 && q->taken.load(std::memory_order_acquire) != queued) {
     ApplyQueuedWrites();
   }
-  q->writes[queued % kQueuedWrites] = QueuedWrite{block, offset, value};
+  q->writes[slot] = QueuedWrite{offset, value};
   q->queued.store(queued + 1, std::memory_order_release);
+}
+
+uint64_t OweReadTimeSlowly(uint64_t nanos) {
+  WriteQueue* q = OwnQueue();
+  if (!q->empty()) ApplyQueuedWrites();
+  tOwedNs += nanos;
+  if (tOwedNs >= kMaxOwedNs) PayOwedTime();
+  UpdateLevelQueue();
+  return tOwedNs;
+}
+
+uint64_t TakeOwedTime() {
+  const uint64_t owed = tOwedNs;
+  tOwedNs = 0;
+  UpdateLevelQueue();
+  return owed;
 }
 
 void ApplyQueuedWrites() {
   if (tApplying) return;
+  PayOwedTime();
   std::lock_guard<std::mutex> lock(sApplyMutex);
-  tApplying = true;
+  SetApplying(true);
   for (WriteQueue* q = sQueues; q != nullptr; q = q->next) ApplyQueue(q);
-  tApplying = false;
+  SetApplying(false);
 }
 
 void ApplyOwnQueuedWrites() {
@@ -137,9 +164,9 @@ void WhileNoWriteApplies(const std::function<void()>& work) {
   if (tApplying) return work();
   ApplyQueuedWrites();
   std::lock_guard<std::mutex> lock(sApplyMutex);
-  tApplying = true;
+  SetApplying(true);
   work();
-  tApplying = false;
+  SetApplying(false);
 }
 
 void SetWritesMayQueue(bool may_queue) {
@@ -148,6 +175,8 @@ void SetWritesMayQueue(bool may_queue) {
 
 void DiscardQueuedWrites() {
   (void)sForkHandlers;
+  tOwedNs = 0;
+  UpdateLevelQueue();
   std::lock_guard<std::mutex> lock(sApplyMutex);
   for (WriteQueue* q = sQueues; q != nullptr; q = q->next) {
     q->taken.store(q->queued.load(std::memory_order_acquire),
