@@ -86,23 +86,40 @@ const Recording& Frame(uint64_t* duration_ns) {
   return *frame;
 }
 
+// 0: one write at a time; 1: in batches of queued writes, as the board
+// hands them to a panel (at most 256, up to the next PWM low stretch).
 void BM_PanelModelDecode(benchmark::State& state) {
+  const bool batches = state.range(0) == 1;
   uint64_t duration;
   const Recording& frame = Frame(&duration);
   emulator::PanelOnBoard panel(Panel());
   const size_t writes = frame.writes.size();
+  std::vector<RegisterWriteEvent> batch(256);
   uint64_t offset = 0;
   for (auto _ : state) {
     offset += duration;  // Emulated time goes on from frame to frame.
     auto low = frame.pwm_lows.begin();
-    for (size_t i = 0; i < writes; ++i) {
+    size_t i = 0;
+    while (i < writes) {
       for (; low != frame.pwm_lows.end() && low->before_write == i; ++low) {
         panel.OnPwmLow(low->lines, low->start_ns + offset,
                        low->end_ns + offset);
       }
-      RegisterWriteEvent w = frame.writes[i];
-      w.time_ns += offset;
-      panel.OnRegisterWrite(w);
+      size_t end = i + (batches ? batch.size() : 1);
+      if (end > writes) end = writes;
+      if (low != frame.pwm_lows.end() && low->before_write < end) {
+        end = low->before_write;
+      }
+      for (size_t j = i; j < end; ++j) {
+        batch[j - i] = frame.writes[j];
+        batch[j - i].time_ns += offset;
+      }
+      if (batches) {
+        panel.OnRegisterWrites(batch.data(), end - i);
+      } else {
+        panel.OnRegisterWrite(batch[0]);
+      }
+      i = end;
     }
   }
   benchmark::DoNotOptimize(panel.panel().last_frame().light.data());
@@ -110,7 +127,11 @@ void BM_PanelModelDecode(benchmark::State& state) {
   state.counters["writes_per_frame"] = writes;
   state.counters["frames"] = panel.panel().frames_completed();
 }
-BENCHMARK(BM_PanelModelDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelModelDecode)
+    ->ArgName("batches")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace internal

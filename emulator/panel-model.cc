@@ -191,6 +191,14 @@ void PanelModel::Integrate(uint64_t time_ns) {
   const uint64_t dt = time_ns - integrated_until_;
   integrated_until_ = time_ns;
   if (!output_enabled_) return;
+  // The light each colour of a half gets, by which of its three lines are
+  // lit (bit j: line j of the half), so that a column costs six additions.
+  uint64_t gets[8][3] = {};
+  for (int lit = 0; lit < 8; ++lit) {
+    for (int j = 0; j < 3; ++j) {
+      if (lit >> j & 1) gets[lit][line_colour_[j]] += dt;
+    }
+  }
   const size_t row_stride = static_cast<size_t>(columns_) * 3;
   for (uint32_t rows = selected_rows_; rows != 0; rows &= rows - 1) {
     const int r = __builtin_ctz(rows);
@@ -200,18 +208,28 @@ void PanelModel::Integrate(uint64_t time_ns) {
       current_.row_time[upper] += dt;
       current_.row_time[lower] += dt;
       if (chain_dark_[k]) continue;
-      uint64_t* light[2] = {&current_.light[upper * row_stride],
-                            &current_.light[lower * row_stride]};
-      const uint32_t* lines = chain_lines_[k];
+      uint64_t* const up = &current_.light[upper * row_stride];
+      uint64_t* const down = &current_.light[lower * row_stride];
+      const uint32_t* const l = chain_lines_[k];
       const uint32_t chain_bits = chain_bits_[k];
       for (int x = 0; x < columns_; ++x) {
         const uint32_t w = latch_[x];
         if ((w & chain_bits) == 0) continue;
         // Without branches: picture data is as good as random to a predictor.
-        for (int j = 0; j < kLinesPerChain; ++j) {
-          const uint64_t lit = (w & lines[j]) != 0;
-          light[j / 3][x * 3 + line_colour_[j]] += dt & (0 - lit);
-        }
+        const uint64_t* const u =
+            gets[((w & l[0]) != 0) | ((w & l[1]) != 0) << 1 |
+                 ((w & l[2]) != 0) << 2];
+        const uint64_t* const d =
+            gets[((w & l[3]) != 0) | ((w & l[4]) != 0) << 1 |
+                 ((w & l[5]) != 0) << 2];
+        uint64_t* const a = up + size_t{3} * x;
+        uint64_t* const b = down + size_t{3} * x;
+        a[0] += u[0];
+        a[1] += u[1];
+        a[2] += u[2];
+        b[0] += d[0];
+        b[1] += d[1];
+        b[2] += d[2];
       }
     }
   }

@@ -33,8 +33,30 @@ void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent& write) {
 
 void PanelOnBoard::OnRegisterWrites(const internal::RegisterWriteEvent* writes,
                                     size_t count) {
-  for (size_t i = 0; i < count; ++i) OnLines(writes[i]);
-  if (count > 0) passed_ns_ = std::max(passed_ns_, writes[count - 1].time_ns);
+  if (count == 0) return;
+  // OnLines() with the state in locals: most writes change nothing the
+  // panel sees (a repeated write of the slowdown, a colour line kept).
+  gpio_bits_t steady = steady_, pwm_high = pwm_high_, pwm_low = pwm_low_;
+  gpio_bits_t levels = panel_.levels();
+  for (size_t i = 0; i < count; ++i) {
+    const internal::RegisterWriteEvent& w = writes[i];
+    if (w.time_ns >= next_edge_ns_) {
+      steady_ = steady;
+      pwm_high_ = pwm_high;
+      PassPwmEdgesUntil(w.time_ns);
+      pwm_low = pwm_low_;
+      levels = panel_.levels();
+    }
+    steady = w.lines.levels | (pull_ups_ & ~w.lines.driven);
+    pwm_high = w.lines.pwm_high;
+    const gpio_bits_t now = steady | (pwm_high & ~pwm_low);
+    if (now == levels) continue;
+    levels = now;
+    panel_.OnLevels(now, w.time_ns);
+  }
+  steady_ = steady;
+  pwm_high_ = pwm_high;
+  passed_ns_ = std::max(passed_ns_, writes[count - 1].time_ns);
 }
 
 void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,

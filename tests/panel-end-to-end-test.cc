@@ -271,6 +271,43 @@ TEST(PanelEndToEnd, DitheringAndPwmBitsChooseThePlanesShown) {
   });
 }
 
+// Attached beside the panel, it sets how the board hands writes to it.
+class DeliveryChooser : public BoardObserver {
+ public:
+  DeliveryChooser(bool queued) : queued_(queued) {
+    EmulatedBoard::AddObserver(this);
+  }
+  ~DeliveryChooser() override { EmulatedBoard::RemoveObserver(this); }
+  void OnRegisterWrite(const RegisterWriteEvent&) override {}
+  bool TakesQueuedWrites() const override { return queued_; }
+
+ private:
+  const bool queued_;
+};
+
+// The panel decodes a batch of queued writes as it decodes them one by one:
+// the same light, to the nanosecond, for a picture of random colours.
+TEST(PanelEndToEnd, LightIsTheSameHoweverTheWritesArrive) {
+  for (const int kind : {0, 3}) {
+    ExpectInChild("kind " + std::to_string(kind), Kind(kind), [](Rig* rig) {
+      const PanelSetup& s = rig->setup();
+      srand(7);
+      for (int y = 0; y < s.rows * s.parallel; ++y) {
+        for (int x = 0; x < s.cols; ++x) {
+          rig->frame()->SetPixel(x, y, rand() & 0xFF, rand() & 0xFF,
+                                 rand() & 0xFF);
+        }
+      }
+      const std::vector<uint64_t> batched = rig->Show().light;
+      for (const bool queued : {false, true}) {
+        DeliveryChooser chooser(queued);
+        EXPECT_TRUE(rig->Show().light == batched)
+            << (queued ? "queued, one by one" : "at once");
+      }
+    });
+  }
+}
+
 TEST(PanelEndToEnd, UserOutputsWrittenMeanwhileLeaveThePictureAlone) {
   PanelSetup setup = Kind(1);
   ExpectInChild("user outputs", setup, [](Rig* rig) {
