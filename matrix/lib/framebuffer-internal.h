@@ -44,19 +44,11 @@ class PixelDesignatorMap {
 
   // Null outside the grid.
   PixelDesignator* get(int x, int y) {
-    return contains(x, y) ? &at(x, y) : nullptr;
-  }
-  // One unsigned comparison per axis also refuses negative coordinates.
-  bool contains(int x, int y) const {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+    return buffer_ + (static_cast<size_t>(y) * width_ + x);
   }
   // Row-major, width() x height().
   const PixelDesignator* designators() const { return buffer_; }
-  // REQUIRES: contains(x, y).
-  PixelDesignator& at(int x, int y) const {
-    return buffer_[static_cast<size_t>(y) * width_ + x];
-  }
 
   int width() const { return width_; }
   int height() const { return height_; }

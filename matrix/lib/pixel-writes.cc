@@ -73,12 +73,15 @@ void Framebuffer::SetImageByPixel(int x, int y, const uint8_t* rgb, int width,
   PixelDesignatorMap* const map = *shared_mapper_;
   const int64_t x_end = std::min<int64_t>(int64_t{x} + width, map->width());
   const int64_t y_end = std::min<int64_t>(int64_t{y} + height, map->height());
+  // Locals: the map's int width could alias the word stores.
+  const PixelDesignator* const designators = map->designators();
+  const size_t map_width = static_cast<size_t>(map->width());
   WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
     for (int64_t py = std::max(y, 0); py < y_end; ++py) {
       const uint8_t* row = rgb + static_cast<size_t>(py - y) * stride;
+      const PixelDesignator* map_row = designators + py * map_width;
       for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-        const PixelDesignator& d =
-            map->at(static_cast<int>(px), static_cast<int>(py));
+        const PixelDesignator& d = map_row[px];
         if (d.gpio_word < 0) continue;
         const uint8_t* p = row + 3 * static_cast<size_t>(px - x);
         SetPixelAt<kSingleBitLines, decltype(min_plane)::value>(d, p[0], p[1],
