@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,27 @@ TEST_F(QueuedWritesTest, ReadsTakeEffectInTimeBeforeWhatTheThreadDoesNext) {
   start = EmulatedBoard::NowNanos();
   std::thread(poll).join();
   EXPECT_EQ(EmulatedBoard::NowNanos(), start + reads_ns);
+}
+
+// A thread that polls the board's time does not take a writer's queue
+// over: the writes wait, with their time, until the writer goes on.
+TEST_F(QueuedWritesTest, PollingTheTimeLeavesAnotherThreadsWritesQueued) {
+  QueueTakingRecorder recorder(true);
+  const uint64_t start = EmulatedBoard::NowNanos();
+  std::promise<void> written, polled;
+  std::thread writer([&] {
+    Set(0x1);
+    Set(0x2);
+    written.set_value();
+    polled.get_future().wait();
+  });
+  written.get_future().wait();
+  EXPECT_EQ(EmulatedBoard::NowNanos(), start);
+  EXPECT_TRUE(recorder.seen.empty());
+  polled.set_value();
+  writer.join();
+  ASSERT_EQ(recorder.seen.size(), 2u);
+  EXPECT_EQ(recorder.seen[1].time_ns, start + 2 * board_.register_write_ns);
 }
 
 TEST_F(QueuedWritesTest, ReadsAndQueriesApplyWhatWaits) {

@@ -42,6 +42,8 @@ void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value);
 uint64_t TakeOwedTime();
 void ApplyQueuedWrites();     // every thread's
 void ApplyOwnQueuedWrites();  // the calling thread's
+// The calling thread's queued writes applied and what it owes paid.
+void SettleOwnAccesses();
 void WhileNoWriteApplies(const std::function<void()>& work);
 // Configure(): nothing written before the new board takes effect on it.
 void DiscardQueuedWrites();

@@ -25,7 +25,7 @@ constexpr int kMaxPwmLowStretches = kPwmFifoDepth + 2;
 // Pacing: look at the real clock every this much emulated time, and only
 // sleep once emulated time is this far ahead (host sleeps are coarse).
 constexpr uint64_t kPaceQuantumNs = 200000;
-constexpr uint64_t kPaceAheadNs = 1000000;
+constexpr uint64_t kPaceAheadNs = 4000000;
 // Emulated time that fell behind real time by more than this (a slow host,
 // an idle board) is not caught up by running unpaced.
 constexpr uint64_t kPaceMaxLagNs = 20000000;
@@ -543,12 +543,24 @@ void ApplyLevelChanges(const QueuedWrite* writes, size_t count,
     }
     return;
   }
-  // One batch at a time, under the apply lock.
-  static RegisterWriteEvent batch[kQueuedWrites];
   // Only the latch changes along the run.
   const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
   const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
+  const uint32_t driven = outputs | pwm;
   const uint32_t pwm_high = PwmInverted() ? pwm : 0;
+  // One batch at a time, under the apply lock. What all its writes share is
+  // written only when it changed since the last.
+  static RegisterWriteEvent batch[kQueuedWrites];
+  static bool shared_written = false;
+  if (!shared_written || batch[0].lines.driven != driven ||
+      batch[0].lines.pwm_high != pwm_high) {
+    for (RegisterWriteEvent& w : batch) {
+      w.block = RegisterBlock::kGpio;
+      w.lines.driven = driven;
+      w.lines.pwm_high = pwm_high;
+    }
+    shared_written = true;
+  }
   uint32_t latch = sLatch.load(std::memory_order_relaxed);
   for (size_t i = 0; i < count; ++i) {
     const uint32_t offset = writes[i].offset;
@@ -556,11 +568,11 @@ void ApplyLevelChanges(const QueuedWrite* writes, size_t count,
     const uint32_t lines = value & outputs;
     latch = offset == kGPSET0 ? latch | lines : latch & ~lines;
     now += cost;
-    batch[i] = {RegisterBlock::kGpio,
-                offset,
-                value,
-                now,
-                {latch & outputs, outputs | pwm, pwm_high}};
+    RegisterWriteEvent& w = batch[i];
+    w.offset = offset;
+    w.value = value;
+    w.time_ns = now;
+    w.lines.levels = latch & outputs;
   }
   sLatch.store(latch, std::memory_order_relaxed);
   const int observers = sObserverCount.load(std::memory_order_acquire);
@@ -680,7 +692,9 @@ uint32_t EmulatedBoard::FunctionOf(int line) {
 
 uint64_t EmulatedBoard::NowNanos() {
   emulated::EnsureConfigured();
-  emulated::ApplyQueuedWrites();
+  // Not every thread's: a clock that a waiting thread polls must not take
+  // the writers' work over.
+  emulated::SettleOwnAccesses();
   return sNowNs.load(std::memory_order_relaxed);
 }
 

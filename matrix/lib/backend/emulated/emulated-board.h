@@ -146,9 +146,12 @@ class EmulatedBoard {
   // Function select code of `line` (0..53): 0 input, 1 output, else alt.
   static uint32_t FunctionOf(int line);
 
+  // The board's time after the calling thread's own writes and reads; what
+  // other threads still have queued is not in it yet (a queue of writes, a
+  // few microseconds, at most).
   static uint64_t NowNanos();
   // Applies the writes still queued (see BoardObserver); every query of the
-  // board does this first.
+  // board but NowNanos() does this first.
   static void ApplyQueuedWrites();
   // Runs `work` under the lock that observers are told under, after the
   // queued writes: for an observer's own state, from outside an event.

@@ -156,6 +156,11 @@ void ApplyQueuedWrites() {
   SetApplying(false);
 }
 
+void SettleOwnAccesses() {
+  ApplyOwnQueuedWrites();
+  PayOwedTime();
+}
+
 void ApplyOwnQueuedWrites() {
   if (tQueue != nullptr && !tQueue->empty()) ApplyQueuedWrites();
 }
