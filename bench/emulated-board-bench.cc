@@ -30,19 +30,27 @@ volatile uint32_t* BoardGpset() {
 
 class NullObserver : public BoardObserver {
  public:
-  explicit NullObserver(bool takes_queued) : takes_queued_(takes_queued) {}
+  NullObserver(bool takes_queued, bool takes_batches)
+      : takes_queued_(takes_queued), takes_batches_(takes_batches) {}
   void OnRegisterWrite(const RegisterWriteEvent& write) override {
     benchmark::DoNotOptimize(write.value);
   }
+  void OnRegisterWrites(const RegisterWriteEvent* writes,
+                        size_t count) override {
+    for (size_t i = 0; i < count; ++i)
+      benchmark::DoNotOptimize(writes[i].value);
+  }
   bool TakesQueuedWrites() const override { return takes_queued_; }
+  bool TakesWriteBatches() const override { return takes_batches_; }
 
  private:
   const bool takes_queued_;
+  const bool takes_batches_;
 };
 
 void BM_BoardWrite(benchmark::State& state) {
   volatile uint32_t* gpset = BoardGpset();
-  NullObserver observer(state.range(0) == 2);
+  NullObserver observer(state.range(0) >= 2, state.range(0) == 3);
   if (state.range(0)) EmulatedBoard::AddObserver(&observer);
   for (auto _ : state) {
     for (uint32_t i = 1; i <= kWritesPerIteration; ++i) RegisterWrite(gpset, i);
@@ -52,8 +60,8 @@ void BM_BoardWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
 // 0: no observer; 1: one that wants each write at once; 2: one that takes
-// them queued, as the panel model does.
-BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1)->Arg(2);
+// them queued, one by one; 3: in batches, as the panel model does.
+BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 volatile uint32_t sFloorWord;
 

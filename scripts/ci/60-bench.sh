@@ -20,6 +20,7 @@ cat > "$out/pairs" <<'PAIRS'
 BM_BoardWrite/observer:0 BM_VolatileStore
 BM_BoardWrite/observer:1 BM_VolatileStore
 BM_BoardWrite/observer:2 BM_VolatileStore
+BM_BoardWrite/observer:3 BM_VolatileStore
 BM_CallPerPixel BM_SetPixelFloor
 BM_FrameCanvasSetPixel BM_SetPixelFloor
 BM_RGBMatrixSetPixel BM_SetPixelFloor
