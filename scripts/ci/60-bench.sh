@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every benchmark program, in a short mode, on the native build of the host
 # stage (and the framebuffer benchmark once more at -O3); then each hot
-# path's time over its floor's, from the medians of a few interleaved
+# path's time over its floor's, from the fastest of a few interleaved
 # repetitions; the per-pixel cost as the display grows; and the host CPU
 # that the emulated refresh takes. A benchmark BM_X pairs with BM_XFloor
 # (arguments after a '/' must match); pairs named otherwise are listed
@@ -51,21 +51,24 @@ for program in "${programs[@]}"; do
   if [ "$name" = refresh-load-bench ]; then
     run "$program" "$name"
   else
-    run "$program" "$name" --benchmark_report_aggregates_only=true
+    run "$program" "$name" --benchmark_display_aggregates_only=true
   fi
 done
 run build/bench-o3/bench/framebuffer-bench framebuffer-bench-O3 \
-  --benchmark_report_aggregates_only=true
+  --benchmark_display_aggregates_only=true
 
 echo "--- ratios (time / floor time), $(date -u +%F), $(nproc) cores," \
   "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 awk -F, '
   BEGIN { ns["ns"] = 1; ns["us"] = 1e3; ns["ms"] = 1e6; ns["s"] = 1e9 }
   FILENAME ~ /pairs$/ { split($0, p, " "); pair_floor[p[1]] = p[2]; next }
-  $1 ~ /_median"$/ {
-    name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+  # The fastest repetition: on a shared host, interference only slows a run.
+  $1 ~ /^"BM_/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+    name = $1; gsub(/"/, "", name)
     if (FILENAME ~ /-O3\.csv$/) name = "-O3 " name
-    time[name] = $4 * ns[$5]; order[++n] = name
+    t = $4 * ns[$5]
+    if (!(name in time)) { time[name] = t; order[++n] = name }
+    else if (t < time[name]) time[name] = t
   }
   function show(base, floor) {
     if (!(floor in time) || time[floor] <= 0) {
@@ -92,9 +95,12 @@ awk -F, '
     split("Clear SetPixel SetImage ScanOut", op_name, " ")
     split("32x32,64x64,64x128,chain 4 (64x256),3 x chain 4", geo_name, ",")
   }
-  $1 ~ /BM_Scaling.*_median"$/ && match($1, /op:[0-9]+\/geometry:[0-9]+/) {
+  $1 ~ /BM_Scaling/ && $1 !~ /_(mean|median|stddev|cv)"$/ &&
+      match($1, /op:[0-9]+\/geometry:[0-9]+/) {
     split(substr($1, RSTART, RLENGTH), f, /[:\/]/)
-    per_pixel[f[2], f[4]] = 1e9 / $7
+    ns_per_pixel = 1e9 / $7
+    if (!((f[2], f[4]) in per_pixel) || ns_per_pixel < per_pixel[f[2], f[4]])
+      per_pixel[f[2], f[4]] = ns_per_pixel
   }
   END {
     printf "%-18s", "display"
