@@ -169,25 +169,34 @@ BENCHMARK(BM_SetPixel)->Apply(SettingArgs);
 // bits of a channel are one shift and one AND of the intensity multiplied
 // onto its line; nothing else is computed, nothing else branches.
 template <int kWrittenPlanes>
+RGBMATRIX_ALWAYS_INLINE void WriteFloorPixel(gpio_bits_t* planes,
+                                             const PixelDesignator& pixel,
+                                             const uint16_t* table, uint8_t r,
+                                             uint8_t g, uint8_t b,
+                                             size_t stride) {
+  const gpio_bits_t r_bit = pixel.r_bit, g_bit = pixel.g_bit,
+                    b_bit = pixel.b_bit, keep = pixel.mask;
+  const uint64_t red = uint64_t{table[r]} * r_bit;
+  const uint64_t green = uint64_t{table[g]} * g_bit;
+  const uint64_t blue = uint64_t{table[b]} * b_bit;
+  gpio_bits_t* word = planes + pixel.gpio_word;
+#pragma GCC unroll 11
+  for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
+    gpio_bits_t* w = word + p * stride;
+    *w = (*w & keep) | (gpio_bits_t(red >> p) & r_bit) |
+         (gpio_bits_t(green >> p) & g_bit) | (gpio_bits_t(blue >> p) & b_bit);
+  }
+}
+
+template <int kWrittenPlanes>
 void SetPixelFloorPass(gpio_bits_t* planes, PixelDesignatorMap* map,
                        const uint16_t* table, size_t stride) {
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) {
       const PixelDesignator* pixel = map->get(x, y);
       if (pixel == nullptr) continue;
-      const gpio_bits_t r_bit = pixel->r_bit, g_bit = pixel->g_bit,
-                        b_bit = pixel->b_bit, keep = pixel->mask;
-      const uint64_t red = uint64_t{table[uint8_t(x)]} * r_bit;
-      const uint64_t green = uint64_t{table[uint8_t(y)]} * g_bit;
-      const uint64_t blue = uint64_t{table[uint8_t(x + y)]} * b_bit;
-      gpio_bits_t* word = planes + pixel->gpio_word;
-#pragma GCC unroll 11
-      for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
-        gpio_bits_t* w = word + p * stride;
-        *w = (*w & keep) | (gpio_bits_t(red >> p) & r_bit) |
-             (gpio_bits_t(green >> p) & g_bit) |
-             (gpio_bits_t(blue >> p) & b_bit);
-      }
+      WriteFloorPixel<kWrittenPlanes>(planes, *pixel, table, uint8_t(x),
+                                      uint8_t(y), uint8_t(x + y), stride);
     }
   }
 }
@@ -247,21 +256,10 @@ __attribute__((noinline)) void SetOnePixel(const PixelCallState* s, int x,
                                            int y, uint8_t r, uint8_t g,
                                            uint8_t b) {
   if (unsigned(x) >= s->width || unsigned(y) >= s->height) return;
-  const PixelDesignator* pixel = s->designators + size_t(y) * s->width + x;
-  if (pixel->gpio_word < 0) return;
-  const gpio_bits_t r_bit = pixel->r_bit, g_bit = pixel->g_bit,
-                    b_bit = pixel->b_bit, keep = pixel->mask;
-  const uint64_t red = uint64_t{s->table[r]} * r_bit;
-  const uint64_t green = uint64_t{s->table[g]} * g_bit;
-  const uint64_t blue = uint64_t{s->table[b]} * b_bit;
-  gpio_bits_t* word = s->planes + pixel->gpio_word;
-  const size_t stride = s->stride;
-#pragma GCC unroll 11
-  for (int p = kPlanes - kWrittenPlanes; p < kPlanes; ++p) {
-    gpio_bits_t* w = word + p * stride;
-    *w = (*w & keep) | (gpio_bits_t(red >> p) & r_bit) |
-         (gpio_bits_t(green >> p) & g_bit) | (gpio_bits_t(blue >> p) & b_bit);
-  }
+  const PixelDesignator& pixel = s->designators[size_t(y) * s->width + x];
+  if (pixel.gpio_word < 0) return;
+  WriteFloorPixel<kWrittenPlanes>(s->planes, pixel, s->table, r, g, b,
+                                  s->stride);
 }
 
 template <int kWrittenPlanes>
