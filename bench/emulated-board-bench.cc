@@ -35,10 +35,9 @@ class NullObserver : public BoardObserver {
   void OnRegisterWrite(const RegisterWriteEvent& write) override {
     benchmark::DoNotOptimize(write.value);
   }
-  void OnRegisterWrites(const RegisterWriteEvent* writes,
-                        size_t count) override {
-    for (size_t i = 0; i < count; ++i)
-      benchmark::DoNotOptimize(writes[i].value);
+  void OnLevelChanges(const LevelChangeRun& run) override {
+    for (size_t i = 0; i < run.count; ++i)
+      benchmark::DoNotOptimize(run.writes[i].value);
   }
   bool TakesQueuedWrites() const override { return takes_queued_; }
   bool TakesWriteBatches() const override { return takes_batches_; }
@@ -60,7 +59,8 @@ void BM_BoardWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWritesPerIteration);
 }
 // 0: no observer; 1: one that wants each write at once; 2: one that takes
-// them queued, one by one; 3: in batches, as the panel model does.
+// them queued, one by one; 3: as runs of queued writes, as the panel model
+// does.
 BENCHMARK(BM_BoardWrite)->ArgName("observer")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 volatile uint32_t sFloorWord;

@@ -31,32 +31,85 @@ void PanelOnBoard::OnRegisterWrite(const internal::RegisterWriteEvent& write) {
   passed_ns_ = std::max(passed_ns_, write.time_ns);
 }
 
+namespace {
+
+// A batch's writes in order: for each, the lines after it and the times of
+// the first and the last of the equal writes it stands for.
+struct EventsInOrder {
+  const internal::RegisterWriteEvent* next;
+  internal::HeaderLines Next(uint64_t* first_ns, uint64_t* last_ns) {
+    const internal::RegisterWriteEvent& w = *next++;
+    *first_ns = *last_ns = w.time_ns;
+    return {w.lines.levels, w.lines.driven, w.lines.pwm_high};
+  }
+};
+
+// Copies of the run's fields: the panel's stores could alias the run.
+struct RunInOrder {
+  explicit RunInOrder(const internal::LevelChangeRun& run)
+      : next(run.writes),
+        time_ns(run.first_ns),
+        spacing_ns(run.spacing_ns),
+        latch(run.latch_before),
+        outputs(run.outputs),
+        driven(run.driven),
+        pwm_high(run.pwm_high) {}
+  internal::HeaderLines Next(uint64_t* first_ns, uint64_t* last_ns) {
+    const internal::LevelChangeRun::Write& w = *next++;
+    latch = internal::LevelChangeRun::Latch(w, latch, outputs);
+    *first_ns = time_ns;
+    *last_ns = time_ns + (w.times - 1) * spacing_ns;
+    time_ns = *last_ns + spacing_ns;
+    return {latch & outputs, driven, pwm_high};
+  }
+  const internal::LevelChangeRun::Write* next;
+  uint64_t time_ns;
+  const uint64_t spacing_ns;
+  gpio_bits_t latch;
+  const gpio_bits_t outputs, driven, pwm_high;
+};
+
+}  // namespace
+
 void PanelOnBoard::OnRegisterWrites(const internal::RegisterWriteEvent* writes,
                                     size_t count) {
+  PassOn(count, EventsInOrder{writes});
+}
+
+void PanelOnBoard::OnLevelChanges(const internal::LevelChangeRun& run) {
+  PassOn(run.count, RunInOrder(run));
+}
+
+template <typename Writes>
+void PanelOnBoard::PassOn(size_t count, Writes writes) {
   if (count == 0) return;
   // OnLines() with the state in locals: most writes change nothing the
   // panel sees (a repeated write of the slowdown, a colour line kept).
   gpio_bits_t steady = steady_, pwm_high = pwm_high_, pwm_low = pwm_low_;
   gpio_bits_t levels = panel_.levels();
+  const gpio_bits_t pull_ups = pull_ups_;
+  uint64_t time_ns = 0, last_ns = 0;
   for (size_t i = 0; i < count; ++i) {
-    const internal::RegisterWriteEvent& w = writes[i];
-    if (w.time_ns >= next_edge_ns_) {
+    // The repeats of a write change no line: what changes happens at the
+    // first, and PWM edges among them pass with the next write.
+    const internal::HeaderLines after = writes.Next(&time_ns, &last_ns);
+    if (time_ns >= next_edge_ns_) {
       steady_ = steady;
       pwm_high_ = pwm_high;
-      PassPwmEdgesUntil(w.time_ns);
+      PassPwmEdgesUntil(time_ns);
       pwm_low = pwm_low_;
       levels = panel_.levels();
     }
-    steady = w.lines.levels | (pull_ups_ & ~w.lines.driven);
-    pwm_high = w.lines.pwm_high;
+    steady = after.levels | (pull_ups & ~after.driven);
+    pwm_high = after.pwm_high;
     const gpio_bits_t now = steady | (pwm_high & ~pwm_low);
     if (now == levels) continue;
     levels = now;
-    panel_.OnLevels(now, w.time_ns);
+    panel_.OnLevels(now, time_ns);
   }
   steady_ = steady;
   pwm_high_ = pwm_high;
-  passed_ns_ = std::max(passed_ns_, writes[count - 1].time_ns);
+  passed_ns_ = std::max(passed_ns_, last_ns);
 }
 
 void PanelOnBoard::OnPwmLow(gpio_bits_t lines, uint64_t start_ns,

@@ -40,6 +40,7 @@ class PanelOnBoard : public internal::BoardObserver {
   bool TakesWriteBatches() const override { return true; }
   void OnRegisterWrites(const internal::RegisterWriteEvent* writes,
                         size_t count) override;
+  void OnLevelChanges(const internal::LevelChangeRun& run) override;
   void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) override;
 
  private:
@@ -51,6 +52,9 @@ class PanelOnBoard : public internal::BoardObserver {
     if (time_ns >= next_edge_ns_) PassPwmEdgesUntil(time_ns);
   }
   void PassPwmEdgesUntil(uint64_t time_ns);
+  // OnLines() for `count` writes in order, from either form of a batch.
+  template <typename Writes>
+  void PassOn(size_t count, Writes writes);
   void UpdateNextEdge();
   void OnLines(const internal::RegisterWriteEvent& write) {
     RunPwmUntil(write.time_ns);

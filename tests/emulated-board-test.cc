@@ -116,6 +116,46 @@ TEST_F(EmulatedBoardTest, PwmEmitsItsFifoAndReportsItEmpty) {
   EXPECT_EQ(start + 400, trace.pwm_lows()[1].end_ns);
 }
 
+// Polling the FIFO status until the last word leaves takes a handful of
+// reads instead of one every read's time, and still sees it empty within a
+// read of that moment; a poll with a deadline of its own ends within a few
+// microseconds of it.
+TEST_F(EmulatedBoardTest, PollingTheFifoStatusSkipsToWhereItChanges) {
+  volatile uint32_t* gpio = Block(RegisterBlock::kGpio);
+  volatile uint32_t* pwm = Block(RegisterBlock::kPwm);
+  volatile uint32_t* clock = Block(RegisterBlock::kClockManager);
+  volatile uint32_t* timer = Block(RegisterBlock::kSystemTimer);
+  RegisterWrite(At(gpio, kGPFSEL0 + 4), kGpioFunctionAlt5 << 24);  // GPIO 18
+  RegisterWrite(At(clock, kCM_PWMDIV), kCM_PASSWD | 10 << 12);  // 20 ns ticks
+  RegisterWrite(At(clock, kCM_PWMCTL), kCM_PASSWD | kCM_ENAB | kCM_SRC_PLLD);
+  RegisterWrite(At(pwm, kPWM_RNG1), 50000);  // 1 ms a word
+  const auto fifo_empty = [&] {
+    return (RegisterRead(At(pwm, kPWM_STA)) & kPWM_STA_EMPT1) != 0;
+  };
+  const auto start_pulse = [&] {
+    RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_USEF1 | kPWM_CTL_CLRF1);
+    RegisterWrite(At(pwm, kPWM_FIF1), 50000);
+    RegisterWrite(At(pwm, kPWM_FIF1), 0);
+    RegisterWrite(At(pwm, kPWM_CTL), kPWM_CTL_PWEN1 | kPWM_CTL_USEF1);
+    return EmulatedBoard::NowNanos();
+  };
+
+  uint64_t start = start_pulse();
+  int reads = 1;
+  while (!fifo_empty()) ++reads;
+  const uint64_t taken = start + 1000000;  // the second word's start
+  EXPECT_GE(EmulatedBoard::NowNanos(), taken);
+  EXPECT_LE(EmulatedBoard::NowNanos(), taken + 2 * board_.register_read_ns);
+  EXPECT_LT(reads, 1000000 / 10000 + 3);  // 25000 reads of 40 ns each
+
+  start = start_pulse();
+  const uint32_t deadline_us = RegisterRead(At(timer, kST_CLO)) + 100;
+  while (!fifo_empty() && RegisterRead(At(timer, kST_CLO)) < deadline_us) {
+  }
+  EXPECT_GE(EmulatedBoard::NowNanos(), start + 99000);
+  EXPECT_LT(EmulatedBoard::NowNanos(), start + 100000 + 11000);
+}
+
 TEST_F(EmulatedBoardTest, PwmWithoutARunningClockIsAFault) {
   volatile uint32_t* pwm = Block(RegisterBlock::kPwm);
   volatile uint32_t* clock = Block(RegisterBlock::kClockManager);

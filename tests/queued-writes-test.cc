@@ -106,6 +106,34 @@ TEST_F(QueuedWritesTest, ArriveInOrderEachWithItsTimeAndEffect) {
   }
 }
 
+// A slowdown repeats each write; the repeats queue as one entry but still
+// reach observers as writes of their own, each with its time.
+TEST_F(QueuedWritesTest, RepeatedWritesArriveOneByOne) {
+  for (const bool batches : {false, true}) {
+    SCOPED_TRACE(batches ? "in batches" : "one by one");
+    Clear(0x3FF);
+    QueueTakingRecorder recorder(batches);
+    const uint64_t start = EmulatedBoard::NowNanos();
+    RegisterWriteRepeated(gpio_ + kGPSET0 / 4, 0x5, 2);
+    RegisterWriteRepeated(gpio_ + kGPCLR0 / 4, 0x1, 0);
+    RegisterWriteRepeated(gpio_ + kGPSET0 / 4, 0x2, -1);
+    EmulatedBoard::ApplyQueuedWrites();
+    const uint32_t set = kGPSET0, clear = kGPCLR0;
+    const std::vector<std::pair<uint32_t, gpio_bits_t>> expected = {
+        {set, 0x5}, {set, 0x5}, {set, 0x5}, {clear, 0x4}, {set, 0x6}};
+    ASSERT_EQ(recorder.seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(recorder.seen[i].offset, expected[i].first);
+      EXPECT_EQ(recorder.seen[i].levels & 0x3FF, expected[i].second);
+      EXPECT_EQ(recorder.seen[i].time_ns,
+                start + (i + 1) * board_.register_write_ns);
+    }
+    EXPECT_EQ(EmulatedBoard::NowNanos(),
+              start + expected.size() * board_.register_write_ns);
+  }
+}
+
 // A poll costs no atomic add per read: the thread owes the time and pays
 // it before its next write or query, or when it ends.
 TEST_F(QueuedWritesTest, ReadsTakeEffectInTimeBeforeWhatTheThreadDoesNext) {

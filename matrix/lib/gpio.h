@@ -32,18 +32,12 @@ class GPIO {
   // REQUIRES: Init() succeeded. No register is touched for an empty mask.
   inline void SetBits(gpio_bits_t value) {
     if (!value) return;
-    // A local count: a register store could alias the int member and make
-    // the compiler reload it after every store.
-    const int repeats = slowdown_;
-    WriteSetBits(value);
-    for (int i = 0; i < repeats; ++i) WriteSetBits(value);
+    internal::RegisterWriteRepeated(gpio_set_bits_low_, value, slowdown_);
   }
 
   inline void ClearBits(gpio_bits_t value) {
     if (!value) return;
-    const int repeats = slowdown_;
-    WriteClrBits(value);
-    for (int i = 0; i < repeats; ++i) WriteClrBits(value);
+    internal::RegisterWriteRepeated(gpio_clr_bits_low_, value, slowdown_);
   }
 
   // Lines of `mask` take their bit of `value`: first the ones going low, then
@@ -87,12 +81,6 @@ class GPIO {
 
   inline gpio_bits_t ReadRegisters() const {
     return internal::RegisterRead(gpio_read_bits_low_);
-  }
-  inline void WriteSetBits(gpio_bits_t value) {
-    internal::RegisterWrite(gpio_set_bits_low_, value);
-  }
-  inline void WriteClrBits(gpio_bits_t value) {
-    internal::RegisterWrite(gpio_clr_bits_low_, value);
   }
 
   gpio_bits_t output_bits_;

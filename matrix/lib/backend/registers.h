@@ -21,12 +21,26 @@ namespace internal {
 // REQUIRES: reg points into a block mapped by platform::MapRegisterBlock().
 void RegisterWriteOnBoard(volatile uint32_t* reg, uint32_t value);
 inline void RegisterWrite(volatile uint32_t* reg, uint32_t value) {
-  if (!emulated::QueueLevelChange(reg, value)) RegisterWriteOnBoard(reg, value);
+  if (!emulated::QueueLevelChange(reg, value, 1)) {
+    RegisterWriteOnBoard(reg, value);
+  }
+}
+// The write, then `repeats` more of it (none for repeats <= 0).
+inline void RegisterWriteRepeated(volatile uint32_t* reg, uint32_t value,
+                                  int repeats) {
+  const int times = repeats > 0 ? repeats + 1 : 1;
+  if (emulated::QueueLevelChange(reg, value, times)) return;
+  for (int i = 0; i < times; ++i) RegisterWriteOnBoard(reg, value);
 }
 uint32_t RegisterRead(const volatile uint32_t* reg);
 #else
 inline void RegisterWrite(volatile uint32_t* reg, uint32_t value) {
   *reg = value;
+}
+inline void RegisterWriteRepeated(volatile uint32_t* reg, uint32_t value,
+                                  int repeats) {
+  *reg = value;
+  for (int i = 0; i < repeats; ++i) *reg = value;
 }
 inline uint32_t RegisterRead(const volatile uint32_t* reg) { return *reg; }
 #endif

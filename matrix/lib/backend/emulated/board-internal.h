@@ -50,8 +50,8 @@ void DiscardQueuedWrites();
 // The board's side: one write taking effect at emulated time `now`.
 void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value,
                 uint64_t now);
-// The same for a run of queued level changes: each takes effect write_ns
-// after the one before, the first write_ns after `start_ns`.
+// The same for `count` queued entries: each write (a repeat too) takes
+// effect write_ns after the one before, the first write_ns after `start_ns`.
 // REQUIRES: count <= kQueuedWrites.
 void ApplyLevelChanges(const QueuedWrite* writes, size_t count,
                        uint64_t start_ns);

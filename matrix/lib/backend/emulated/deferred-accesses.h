@@ -21,8 +21,10 @@ constexpr uint32_t kQueuedWrites = 256;
 // board's time at most that much behind the reading thread's.
 constexpr uint64_t kMaxOwedNs = 2000;
 
+// `times` writes of `value` in a row: a slowdown's repeats queue as one.
 struct QueuedWrite {
-  uint32_t offset;  // kGPSET0 or kGPCLR0
+  uint16_t offset;  // kGPSET0 or kGPCLR0
+  uint16_t times;
   uint32_t value;
 };
 
@@ -48,8 +50,10 @@ extern __thread uint64_t tOwedNs;
 // False while an observer wants each write at once.
 extern std::atomic<bool> sWritesMayQueue;
 
-// False: the write is not taken here (the board's write path takes it).
-inline bool QueueLevelChange(volatile uint32_t* reg, uint32_t value) {
+// False: the writes are not taken here (the board's write path takes
+// them).
+inline bool QueueLevelChange(volatile uint32_t* reg, uint32_t value,
+                             int times) {
   LevelQueue* const q = tLevelQueue;
   if (q == nullptr) return false;
   const uint32_t* const gpio = sRegisterBlocks[int(RegisterBlock::kGpio)];
@@ -57,11 +61,12 @@ inline bool QueueLevelChange(volatile uint32_t* reg, uint32_t value) {
       reg == gpio + kGPSET0 / 4 || reg == gpio + kGPCLR0 / 4;
   const uint32_t queued = q->queued.load(std::memory_order_relaxed);
   const uint32_t slot = queued % kQueuedWrites;
-  if (!level_change || slot == 0 ||
+  if (!level_change || slot == 0 || times > UINT16_MAX ||
       !sWritesMayQueue.load(std::memory_order_acquire)) {
     return false;
   }
-  q->writes[slot] = QueuedWrite{uint32_t(reg - gpio) * 4, value};
+  q->writes[slot] =
+      QueuedWrite{uint16_t((reg - gpio) * 4), uint16_t(times), value};
   q->queued.store(queued + 1, std::memory_order_release);
   return true;
 }

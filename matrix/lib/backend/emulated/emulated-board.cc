@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "backend/emulated/board-internal.h"
@@ -22,6 +23,7 @@ constexpr int kGpioLines = 54;
 constexpr int kFselWords = 6;
 constexpr int kMaxObservers = 8;
 constexpr int kMaxPwmLowStretches = kPwmFifoDepth + 2;
+constexpr uint64_t kMaxPollSkipNs = 10000;
 // Pacing: look at the real clock every this much emulated time, and only
 // sleep once emulated time is this far ahead (host sleeps are coarse).
 constexpr uint64_t kPaceQuantumNs = 200000;
@@ -420,6 +422,20 @@ void ClockWrite(uint32_t offset, uint32_t value) {
   }
 }
 
+// A thread that polls the FIFO status reads the same value until the
+// serializer takes the last word; its reads until then take their time at
+// once, but for the last, which sees the change. At most kMaxPollSkipNs at
+// a time, so that a poller with a deadline of its own overshoots it by no
+// more than that.
+void SkipPollUntilChange(uint32_t offset, uint32_t value, uint64_t now) {
+  if (offset != kPWM_STA || (value & kPWM_STA_EMPT1) || !PwmOn()) return;
+  const uint64_t change =
+      sPwm.last_word_start_ns.load(std::memory_order_relaxed);
+  const uint64_t last_read = now + sCosts.read_ns;
+  if (change <= last_read) return;
+  emulated::OweReadTime(std::min<uint64_t>(change - last_read, kMaxPollSkipNs));
+}
+
 uint32_t ClockRead(uint32_t offset) {
   if (offset == kCM_PWMCTL)
     return sPwm.cm_ctl | ((sPwm.cm_ctl & kCM_ENAB) ? kCM_BUSY : 0);
@@ -535,50 +551,34 @@ void ApplyWrite(RegisterBlock block, uint32_t offset, uint32_t value,
 void ApplyLevelChanges(const QueuedWrite* writes, size_t count,
                        uint64_t start_ns) {
   const uint64_t cost = sCosts.write_ns;
-  uint64_t now = start_ns;
   if (!sObserversTakeBatches.load(std::memory_order_acquire)) {
+    uint64_t now = start_ns;
     for (size_t i = 0; i < count; ++i) {
-      now += cost;
-      ApplyWrite(RegisterBlock::kGpio, writes[i].offset, writes[i].value, now);
+      for (int n = 0; n < writes[i].times; ++n) {
+        now += cost;
+        ApplyWrite(RegisterBlock::kGpio, writes[i].offset, writes[i].value,
+                   now);
+      }
     }
     return;
   }
-  // Only the latch changes along the run.
   const uint32_t outputs = sOutputLines.load(std::memory_order_relaxed);
   const uint32_t pwm = sPwmLines.load(std::memory_order_relaxed);
-  const uint32_t driven = outputs | pwm;
-  const uint32_t pwm_high = PwmInverted() ? pwm : 0;
-  // One batch at a time, under the apply lock. What all its writes share is
-  // written only when it changed since the last.
-  static RegisterWriteEvent batch[kQueuedWrites];
-  static bool shared_written = false;
-  if (!shared_written || batch[0].lines.driven != driven ||
-      batch[0].lines.pwm_high != pwm_high) {
-    for (RegisterWriteEvent& w : batch) {
-      w.block = RegisterBlock::kGpio;
-      w.lines.driven = driven;
-      w.lines.pwm_high = pwm_high;
-    }
-    shared_written = true;
-  }
-  uint32_t latch = sLatch.load(std::memory_order_relaxed);
+  const LevelChangeRun run = {writes,
+                              count,
+                              start_ns + cost,
+                              cost,
+                              sLatch.load(std::memory_order_relaxed),
+                              outputs,
+                              outputs | pwm,
+                              PwmInverted() ? pwm : 0};
+  uint32_t latch = run.latch_before;
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t offset = writes[i].offset;
-    const uint32_t value = writes[i].value;
-    const uint32_t lines = value & outputs;
-    latch = offset == kGPSET0 ? latch | lines : latch & ~lines;
-    now += cost;
-    RegisterWriteEvent& w = batch[i];
-    w.offset = offset;
-    w.value = value;
-    w.time_ns = now;
-    w.lines.levels = latch & outputs;
+    latch = LevelChangeRun::Latch(writes[i], latch, outputs);
   }
   sLatch.store(latch, std::memory_order_relaxed);
   const int observers = sObserverCount.load(std::memory_order_acquire);
-  for (int i = 0; i < observers; ++i) {
-    sObservers[i]->OnRegisterWrites(batch, count);
-  }
+  for (int i = 0; i < observers; ++i) sObservers[i]->OnLevelChanges(run);
 }
 
 volatile uint32_t* BlockStorage(RegisterBlock block) {
@@ -587,6 +587,29 @@ volatile uint32_t* BlockStorage(RegisterBlock block) {
 }
 
 }  // namespace emulated
+
+void BoardObserver::OnLevelChanges(const LevelChangeRun& run) {
+  RegisterWriteEvent events[emulated::kQueuedWrites];
+  size_t n = 0;
+  uint64_t time_ns = run.first_ns;
+  uint32_t latch = run.latch_before;
+  for (size_t i = 0; i < run.count; ++i) {
+    const LevelChangeRun::Write& w = run.writes[i];
+    latch = LevelChangeRun::Latch(w, latch, run.outputs);
+    for (int k = 0; k < w.times; ++k, time_ns += run.spacing_ns) {
+      events[n++] = {RegisterBlock::kGpio,
+                     w.offset,
+                     w.value,
+                     time_ns,
+                     {latch & run.outputs, run.driven, run.pwm_high}};
+      if (n == emulated::kQueuedWrites) {
+        OnRegisterWrites(events, n);
+        n = 0;
+      }
+    }
+  }
+  if (n > 0) OnRegisterWrites(events, n);
+}
 
 void RegisterWriteOnBoard(volatile uint32_t* reg, uint32_t value) {
   RegisterBlock block;
@@ -605,8 +628,11 @@ uint32_t RegisterRead(const volatile uint32_t* reg) {
       return GpioRead(offset, now);
     case RegisterBlock::kSystemTimer:
       return TimerRead(offset, now);
-    case RegisterBlock::kPwm:
-      return PwmRead(offset, now);
+    case RegisterBlock::kPwm: {
+      const uint32_t value = PwmRead(offset, now);
+      SkipPollUntilChange(offset, value, now);
+      return value;
+    }
     case RegisterBlock::kClockManager:
       return ClockRead(offset);
   }

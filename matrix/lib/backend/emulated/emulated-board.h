@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "backend/bcm-registers.h"
+#include "backend/emulated/deferred-accesses.h"
 #include "gpio-bits.h"
 
 namespace rgb_matrix {
@@ -82,6 +83,30 @@ struct RegisterWriteEvent {
   HeaderLines lines;  // after the write
 };
 
+// Level changes (GPSET0 and GPCLR0 writes) that took effect one after the
+// other, spacing_ns apart, the first at first_ns. Each entry stands for
+// `times` equal writes in a row and sets or clears the output lines of its
+// value in the latch, which is latch_before at the start; driven and
+// pwm_high stay as they are along the run.
+struct LevelChangeRun {
+  using Write = emulated::QueuedWrite;
+  // The latch after `write`, from the one before it.
+  static gpio_bits_t Latch(const Write& write, gpio_bits_t latch,
+                           gpio_bits_t outputs) {
+    const gpio_bits_t lines = write.value & outputs;
+    return write.offset == kGPSET0 ? latch | lines : latch & ~lines;
+  }
+
+  const Write* writes;
+  size_t count;  // entries
+  uint64_t first_ns;
+  uint64_t spacing_ns;
+  gpio_bits_t latch_before;
+  gpio_bits_t outputs;
+  gpio_bits_t driven;
+  gpio_bits_t pwm_high;
+};
+
 // Gets every register write of the library, in program order, with its time,
 // after the board applied it (so EmulatedBoard::Levels() already shows its
 // effect). By default on the writing thread, at the write. An observer that
@@ -108,6 +133,10 @@ class BoardObserver {
                                 size_t count) {
     for (size_t i = 0; i < count; ++i) OnRegisterWrite(writes[i]);
   }
+  // How the board hands a batch over: by default as its events, to
+  // OnRegisterWrites(). The run itself is for an observer that follows the
+  // lines faster than it could read the events.
+  virtual void OnLevelChanges(const LevelChangeRun& run);
   // The PWM channel, enabled, holds `lines` (those routed to it) low during
   // [start_ns, end_ns). Told once per low stretch, when the channel starts.
   virtual void OnPwmLow(gpio_bits_t lines, uint64_t start_ns, uint64_t end_ns) {

@@ -87,10 +87,12 @@ void ApplyQueue(WriteQueue* q) {
   const uint32_t taken = q->taken.load(std::memory_order_relaxed);
   const uint32_t queued = q->queued.load(std::memory_order_acquire);
   if (taken == queued) return;
-  const uint64_t count = queued - taken;
-  const uint64_t cost = count * WriteCostNs();
-  ApplyLevelChanges(q->writes + taken % kQueuedWrites, count,
-                    SpendAfterAppliedWrites(cost) - cost);
+  const QueuedWrite* const writes = q->writes + taken % kQueuedWrites;
+  const uint32_t count = queued - taken;
+  uint64_t times = 0;
+  for (uint32_t i = 0; i < count; ++i) times += writes[i].times;
+  const uint64_t cost = times * WriteCostNs();
+  ApplyLevelChanges(writes, count, SpendAfterAppliedWrites(cost) - cost);
   q->taken.store(queued, std::memory_order_release);
 }
 
@@ -127,7 +129,7 @@ void QueueWrite(RegisterBlock block, uint32_t offset, uint32_t value) {
   if (slot == 0 && q->taken.load(std::memory_order_acquire) != queued) {
     ApplyQueuedWrites();
   }
-  q->writes[slot] = QueuedWrite{offset, value};
+  q->writes[slot] = QueuedWrite{uint16_t(offset), 1, value};
   q->queued.store(queued + 1, std::memory_order_release);
 }
 
