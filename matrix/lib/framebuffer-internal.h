@@ -200,10 +200,10 @@ class Framebuffer {
   template <bool kSingleBitLines>
   void SetImageByRowPairs(int x, int y, const uint8_t* rgb, int width,
                           int height, size_t stride);
-  // `count` words of one row pair from plane 0 at `plane0`; a row absent
-  // from the image has no lines in its designator and its pixels are read
-  // but change nothing.
-  template <bool kSingleBitLines>
+  // `count` words of one row pair from plane 0 at `plane0`, planes
+  // kMinPlane..10; a row absent from the image has no lines in its
+  // designator and its pixels are read but change nothing.
+  template <bool kSingleBitLines, int kMinPlane>
   void WriteRowPair(gpio_bits_t* plane0, const uint8_t* top,
                     const PixelDesignator& top_lines, const uint8_t* bottom,
                     const PixelDesignator& bottom_lines, int count);

@@ -91,7 +91,10 @@ void Framebuffer::SetImageByPixel(int x, int y, const uint8_t* rgb, int width,
   });
 }
 
-template <bool kSingleBitLines>
+// The plane count is a parameter of this function, not of a lambda around
+// its loop: captured by reference, the lines would be reloaded after every
+// word store, which could change them as far as the compiler knows.
+template <bool kSingleBitLines, int kMinPlane>
 void Framebuffer::WriteRowPair(gpio_bits_t* plane0, const uint8_t* top,
                                const PixelDesignator& top_lines,
                                const uint8_t* bottom,
@@ -104,25 +107,22 @@ void Framebuffer::WriteRowPair(gpio_bits_t* plane0, const uint8_t* top,
   const gpio_bits_t keep = top_lines.mask & bottom_lines.mask;
   const size_t plane_words = columns_;
   const uint16_t* const table = color_table_;
-  WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
-    for (int i = 0; i < count; ++i, top += 3, bottom += 3) {
-      const uint64_t red1 = Placed::Place(table[top[0]], r1);
-      const uint64_t green1 = Placed::Place(table[top[1]], g1);
-      const uint64_t blue1 = Placed::Place(table[top[2]], b1);
-      const uint64_t red2 = Placed::Place(table[bottom[0]], r2);
-      const uint64_t green2 = Placed::Place(table[bottom[1]], g2);
-      const uint64_t blue2 = Placed::Place(table[bottom[2]], b2);
-      WritePlanesFrom<decltype(min_plane)::value>(
-          plane0 + i, plane_words, keep, [&](auto plane) {
-            return Placed::OfPlane(red1, r1, plane) |
-                   Placed::OfPlane(green1, g1, plane) |
-                   Placed::OfPlane(blue1, b1, plane) |
-                   Placed::OfPlane(red2, r2, plane) |
-                   Placed::OfPlane(green2, g2, plane) |
-                   Placed::OfPlane(blue2, b2, plane);
-          });
-    }
-  });
+  for (int i = 0; i < count; ++i, top += 3, bottom += 3) {
+    const uint64_t red1 = Placed::Place(table[top[0]], r1);
+    const uint64_t green1 = Placed::Place(table[top[1]], g1);
+    const uint64_t blue1 = Placed::Place(table[top[2]], b1);
+    const uint64_t red2 = Placed::Place(table[bottom[0]], r2);
+    const uint64_t green2 = Placed::Place(table[bottom[1]], g2);
+    const uint64_t blue2 = Placed::Place(table[bottom[2]], b2);
+    WritePlanesFrom<kMinPlane>(plane0 + i, plane_words, keep, [&](auto plane) {
+      return Placed::OfPlane(red1, r1, plane) |
+             Placed::OfPlane(green1, g1, plane) |
+             Placed::OfPlane(blue1, b1, plane) |
+             Placed::OfPlane(red2, r2, plane) |
+             Placed::OfPlane(green2, g2, plane) |
+             Placed::OfPlane(blue2, b2, plane);
+    });
+  }
 }
 
 template <bool kSingleBitLines>
@@ -151,9 +151,14 @@ void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t* rgb,
       const uint8_t* top = image_row(has_top ? y_top : y_bottom);
       const uint8_t* bottom = image_row(has_bottom ? y_bottom : y_top);
       const PixelDesignator& top_d = *map->get(x_begin, y_top);
-      WriteRowPair<kSingleBitLines>(
-          bitplane_buffer_ + top_d.gpio_word, top, has_top ? top_d : no_lines,
-          bottom, has_bottom ? *map->get(x_begin, y_bottom) : no_lines, count);
+      gpio_bits_t* const plane0 = bitplane_buffer_ + top_d.gpio_word;
+      const PixelDesignator& top_lines = has_top ? top_d : no_lines;
+      const PixelDesignator& bottom_lines =
+          has_bottom ? *map->get(x_begin, y_bottom) : no_lines;
+      WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
+        WriteRowPair<kSingleBitLines, decltype(min_plane)::value>(
+            plane0, top, top_lines, bottom, bottom_lines, count);
+      });
     }
   }
 }
