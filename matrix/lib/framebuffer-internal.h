@@ -194,7 +194,7 @@ class Framebuffer {
 
   template <bool kSingleBitLines, int kMinPlane>
   void SetPixelAt(const PixelDesignator& d, uint8_t r, uint8_t g, uint8_t b);
-  template <bool kSingleBitLines>
+  template <bool kSingleBitLines, int kMinPlane>
   void SetImageByPixel(int x, int y, const uint8_t* rgb, int width, int height,
                        size_t stride);
   template <bool kSingleBitLines>

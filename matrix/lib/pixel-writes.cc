@@ -67,7 +67,7 @@ void Framebuffer::SetPixels(int x, int y, int width, int height,
            3 * static_cast<size_t>(width));
 }
 
-template <bool kSingleBitLines>
+template <bool kSingleBitLines, int kMinPlane>
 void Framebuffer::SetImageByPixel(int x, int y, const uint8_t* rgb, int width,
                                   int height, size_t stride) {
   PixelDesignatorMap* const map = *shared_mapper_;
@@ -76,19 +76,16 @@ void Framebuffer::SetImageByPixel(int x, int y, const uint8_t* rgb, int width,
   // Locals: the map's int width could alias the word stores.
   const PixelDesignator* const designators = map->designators();
   const size_t map_width = static_cast<size_t>(map->width());
-  WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
-    for (int64_t py = std::max(y, 0); py < y_end; ++py) {
-      const uint8_t* row = rgb + static_cast<size_t>(py - y) * stride;
-      const PixelDesignator* map_row = designators + py * map_width;
-      for (int64_t px = std::max(x, 0); px < x_end; ++px) {
-        const PixelDesignator& d = map_row[px];
-        if (d.gpio_word < 0) continue;
-        const uint8_t* p = row + 3 * static_cast<size_t>(px - x);
-        SetPixelAt<kSingleBitLines, decltype(min_plane)::value>(d, p[0], p[1],
-                                                                p[2]);
-      }
+  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
+    const uint8_t* row = rgb + static_cast<size_t>(py - y) * stride;
+    const PixelDesignator* map_row = designators + py * map_width;
+    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
+      const PixelDesignator& d = map_row[px];
+      if (d.gpio_word < 0) continue;
+      const uint8_t* p = row + 3 * static_cast<size_t>(px - x);
+      SetPixelAt<kSingleBitLines, kMinPlane>(d, p[0], p[1], p[2]);
     }
-  });
+  }
 }
 
 // The plane count is a parameter of this function, not of a lambda around
@@ -166,18 +163,24 @@ void Framebuffer::SetImageByRowPairs(int x, int y, const uint8_t* rgb,
 void Framebuffer::SetImage(int x, int y, const uint8_t* rgb, int width,
                            int height, size_t stride) {
   if (width <= 0 || height <= 0 || rgb == nullptr) return;
-  const bool row_pairs = (*shared_mapper_)->unmapped();
-  if (single_bit_lines_) {
-    if (row_pairs) {
+  if ((*shared_mapper_)->unmapped()) {
+    if (single_bit_lines_) {
       SetImageByRowPairs<true>(x, y, rgb, width, height, stride);
     } else {
-      SetImageByPixel<true>(x, y, rgb, width, height, stride);
+      SetImageByRowPairs<false>(x, y, rgb, width, height, stride);
     }
-  } else if (row_pairs) {
-    SetImageByRowPairs<false>(x, y, rgb, width, height, stride);
-  } else {
-    SetImageByPixel<false>(x, y, rgb, width, height, stride);
+    return;
   }
+  // The plane count chosen here, outside the loop, and passed on as a
+  // template parameter (see WriteRowPair).
+  WithMinPlane(kBitPlanes - pwm_bits_, [&](auto min_plane) {
+    constexpr int kMinPlane = decltype(min_plane)::value;
+    if (single_bit_lines_) {
+      SetImageByPixel<true, kMinPlane>(x, y, rgb, width, height, stride);
+    } else {
+      SetImageByPixel<false, kMinPlane>(x, y, rgb, width, height, stride);
+    }
+  });
 }
 
 }  // namespace internal
