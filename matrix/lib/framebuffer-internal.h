@@ -173,8 +173,9 @@ class Framebuffer {
   // color_table_ for the current luminance, brightness and inverse.
   void UpdateColorTable();
 
-  using PixelWriter = void (*)(Framebuffer* frame, int x, int y, uint8_t r,
-                               uint8_t g, uint8_t b);
+  // Colours 0..255, widened by the caller, which has them so already.
+  using PixelWriter = void (*)(Framebuffer* frame, int x, int y, unsigned r,
+                               unsigned g, unsigned b);
   // SetPixel's copy of the shared map's grid: a pixel's designator is then
   // one load from the frame rather than four. Renewed whenever the slot
   // holds another map.
@@ -187,13 +188,13 @@ class Framebuffer {
   void See(const PixelDesignatorMap& map);
 
   template <bool kSingleBitLines, int kMinPlane>
-  static void WritePixel(Framebuffer* frame, int x, int y, uint8_t r, uint8_t g,
-                         uint8_t b);
-  // pixel_writer_ for pwm_bits_ and the wiring.
+  static void WritePixel(Framebuffer* frame, int x, int y, unsigned r,
+                         unsigned g, unsigned b);
+  // pixel_writer_ and lowest_plane_ for pwm_bits_ and the wiring.
   void ChoosePixelWriter();
 
   template <bool kSingleBitLines, int kMinPlane>
-  void SetPixelAt(const PixelDesignator& d, uint8_t r, uint8_t g, uint8_t b);
+  void SetPixelAt(const PixelDesignator& d, unsigned r, unsigned g, unsigned b);
   template <bool kSingleBitLines, int kMinPlane>
   void SetImageByPixel(int x, int y, const uint8_t* rgb, int width, int height,
                        size_t stride);
@@ -232,6 +233,9 @@ class Framebuffer {
   uint16_t color_table_[256];
   PixelWriter pixel_writer_;
   SeenMap seen_map_;
+  // Word 0 of the lowest plane in use: a pixel's writes start at its
+  // designator's word from here.
+  gpio_bits_t* lowest_plane_;
 
   const int double_rows_;
   const size_t buffer_size_;

@@ -10,25 +10,25 @@ namespace internal {
 
 template <bool kSingleBitLines, int kMinPlane>
 RGBMATRIX_ALWAYS_INLINE void Framebuffer::SetPixelAt(const PixelDesignator& d,
-                                                     uint8_t r, uint8_t g,
-                                                     uint8_t b) {
+                                                     unsigned r, unsigned g,
+                                                     unsigned b) {
   using Placed = PlacedIntensity<kSingleBitLines>;
   // Locals, not members: the word stores could alias them.
   const gpio_bits_t r_bit = d.r_bit, g_bit = d.g_bit, b_bit = d.b_bit;
   const uint64_t red = Placed::Place(color_table_[r], r_bit);
   const uint64_t green = Placed::Place(color_table_[g], g_bit);
   const uint64_t blue = Placed::Place(color_table_[b], b_bit);
-  WritePlanesFrom<kMinPlane>(bitplane_buffer_ + d.gpio_word, columns_, d.mask,
-                             [&](auto plane) {
-                               return Placed::OfPlane(red, r_bit, plane) |
-                                      Placed::OfPlane(green, g_bit, plane) |
-                                      Placed::OfPlane(blue, b_bit, plane);
-                             });
+  WritePlanesOn<kMinPlane>(lowest_plane_ + d.gpio_word, columns_, d.mask,
+                           [&](auto plane) {
+                             return Placed::OfPlane(red, r_bit, plane) |
+                                    Placed::OfPlane(green, g_bit, plane) |
+                                    Placed::OfPlane(blue, b_bit, plane);
+                           });
 }
 
 template <bool kSingleBitLines, int kMinPlane>
-void Framebuffer::WritePixel(Framebuffer* frame, int x, int y, uint8_t r,
-                             uint8_t g, uint8_t b) {
+void Framebuffer::WritePixel(Framebuffer* frame, int x, int y, unsigned r,
+                             unsigned g, unsigned b) {
   const PixelDesignatorMap& map = **frame->shared_mapper_;
   if (__builtin_expect(map.serial() != frame->seen_map_.serial, 0)) {
     frame->See(map);
@@ -56,6 +56,7 @@ void Framebuffer::ChoosePixelWriter() {
     constexpr int kMinPlane = decltype(min_plane)::value;
     pixel_writer_ = single_bit_lines_ ? &WritePixel<true, kMinPlane>
                                       : &WritePixel<false, kMinPlane>;
+    lowest_plane_ = bitplane_buffer_ + kMinPlane * size_t(columns_);
   });
 }
 
