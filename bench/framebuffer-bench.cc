@@ -76,6 +76,22 @@ bool SameBytes(benchmark::State& state, const std::string& path,
   return false;
 }
 
+// Runs a floor and the path it bounds once each, then times the floor,
+// unless the two left other bytes.
+template <typename Floor, typename Path>
+void TimeCheckedFloor(benchmark::State& state, const Frame& f,
+                      const std::vector<gpio_bits_t>& buffer,
+                      const Floor& floor, const Path& path) {
+  floor();
+  path();
+  if (!SameBytes(state, f.Bytes(), buffer)) return;
+  for (auto _ : state) {
+    floor();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+
 // The colour table the library derives from the settings, built here the
 // plain way.
 std::vector<uint16_t> ColorTable(const Settings& s) {
@@ -149,13 +165,17 @@ void FullFramePass(const SetPixelFunction& set_pixel) {
   }
 }
 
+// The framebuffer's SetPixel as FullFramePass calls it.
+auto SetPixelOf(Framebuffer* frame) {
+  return [frame](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    frame->SetPixel(x, y, r, g, b);
+  };
+}
+
 void BM_SetPixel(benchmark::State& state) {
   Frame f{Settings(state)};
-  Framebuffer* frame = f.frame;
   for (auto _ : state) {
-    FullFramePass([frame](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-      frame->SetPixel(x, y, r, g, b);
-    });
+    FullFramePass(SetPixelOf(f.frame));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
@@ -224,16 +244,10 @@ void BM_SetPixelFloor(benchmark::State& state) {
   // A frame's width is known only at run time.
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
-  pass(buffer.data(), f.map, table.data(), stride);
-  FullFramePass([&f](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-    f.frame->SetPixel(x, y, r, g, b);
-  });
-  if (!SameBytes(state, f.Bytes(), buffer)) return;
-  for (auto _ : state) {
-    pass(buffer.data(), f.map, table.data(), stride);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  TimeCheckedFloor(
+      state, f, buffer,
+      [&] { pass(buffer.data(), f.map, table.data(), stride); },
+      [&f] { FullFramePass(SetPixelOf(f.frame)); });
 }
 BENCHMARK(BM_SetPixelFloor)->Apply(SettingArgs);
 
@@ -277,21 +291,14 @@ void BM_CallPerPixel(benchmark::State& state) {
   const PixelCallState call_state{f.map->get(0, 0), unsigned(kColumns),
                                   unsigned(kRows),  table.data(),
                                   buffer.data(),    size_t(kColumns)};
-  const auto pass = [&] {
-    FullFramePass([&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-      set_pixel(&call_state, x, y, r, g, b);
-    });
-  };
-  pass();
-  FullFramePass([&f](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-    f.frame->SetPixel(x, y, r, g, b);
-  });
-  if (!SameBytes(state, f.Bytes(), buffer)) return;
-  for (auto _ : state) {
-    pass();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  TimeCheckedFloor(
+      state, f, buffer,
+      [&] {
+        FullFramePass([&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+          set_pixel(&call_state, x, y, r, g, b);
+        });
+      },
+      [&f] { FullFramePass(SetPixelOf(f.frame)); });
 }
 BENCHMARK(BM_CallPerPixel)->Apply(SettingArgs);
 
@@ -412,14 +419,12 @@ void BM_SetImageFloor(benchmark::State& state) {
       settings.bits, std::make_index_sequence<kPlanes>());
   static volatile size_t runtime_columns = kColumns;
   const size_t stride = runtime_columns;
-  pass(buffer.data(), image.data(), table.data(), lines, stride);
-  f.frame->SetImage(0, 0, image.data(), kColumns, kRows, 3 * kColumns);
-  if (!SameBytes(state, f.Bytes(), buffer)) return;
-  for (auto _ : state) {
-    pass(buffer.data(), image.data(), table.data(), lines, stride);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  TimeCheckedFloor(
+      state, f, buffer,
+      [&] { pass(buffer.data(), image.data(), table.data(), lines, stride); },
+      [&] {
+        f.frame->SetImage(0, 0, image.data(), kColumns, kRows, 3 * kColumns);
+      });
 }
 BENCHMARK(BM_SetImageFloor)->Apply(SettingArgs);
 

@@ -44,31 +44,6 @@ struct EventsInOrder {
   }
 };
 
-// Copies of the run's fields: the panel's stores could alias the run.
-struct RunInOrder {
-  explicit RunInOrder(const internal::LevelChangeRun& run)
-      : next(run.writes),
-        time_ns(run.first_ns),
-        spacing_ns(run.spacing_ns),
-        latch(run.latch_before),
-        outputs(run.outputs),
-        driven(run.driven),
-        pwm_high(run.pwm_high) {}
-  internal::HeaderLines Next(uint64_t* first_ns, uint64_t* last_ns) {
-    const internal::LevelChangeRun::Write& w = *next++;
-    latch = internal::LevelChangeRun::Latch(w, latch, outputs);
-    *first_ns = time_ns;
-    *last_ns = time_ns + (w.times - 1) * spacing_ns;
-    time_ns = *last_ns + spacing_ns;
-    return {latch & outputs, driven, pwm_high};
-  }
-  const internal::LevelChangeRun::Write* next;
-  uint64_t time_ns;
-  const uint64_t spacing_ns;
-  gpio_bits_t latch;
-  const gpio_bits_t outputs, driven, pwm_high;
-};
-
 }  // namespace
 
 void PanelOnBoard::OnRegisterWrites(const internal::RegisterWriteEvent* writes,
@@ -77,7 +52,7 @@ void PanelOnBoard::OnRegisterWrites(const internal::RegisterWriteEvent* writes,
 }
 
 void PanelOnBoard::OnLevelChanges(const internal::LevelChangeRun& run) {
-  PassOn(run.count, RunInOrder(run));
+  PassOn(run.count, internal::LevelChangeWalk(run));
 }
 
 template <typename Writes>

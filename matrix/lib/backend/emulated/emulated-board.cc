@@ -221,14 +221,12 @@ gpio_bits_t CurrentLevels(uint64_t now) {
 void GpioWrite(uint32_t offset, uint32_t value) {
   switch (offset) {
     case kGPSET0:
-      sLatch.store(sLatch.load(std::memory_order_relaxed) |
-                       (value & sOutputLines.load(std::memory_order_relaxed)),
-                   std::memory_order_relaxed);
-      return;
     case kGPCLR0:
-      sLatch.store(sLatch.load(std::memory_order_relaxed) &
-                       ~(value & sOutputLines.load(std::memory_order_relaxed)),
-                   std::memory_order_relaxed);
+      sLatch.store(
+          LevelChangeRun::Latch({uint16_t(offset), 1, value},
+                                sLatch.load(std::memory_order_relaxed),
+                                sOutputLines.load(std::memory_order_relaxed)),
+          std::memory_order_relaxed);
       return;
     case kGPLEV0:
       return;  // read-only
@@ -591,17 +589,14 @@ volatile uint32_t* BlockStorage(RegisterBlock block) {
 void BoardObserver::OnLevelChanges(const LevelChangeRun& run) {
   RegisterWriteEvent events[emulated::kQueuedWrites];
   size_t n = 0;
-  uint64_t time_ns = run.first_ns;
-  uint32_t latch = run.latch_before;
+  LevelChangeWalk walk(run);
   for (size_t i = 0; i < run.count; ++i) {
     const LevelChangeRun::Write& w = run.writes[i];
-    latch = LevelChangeRun::Latch(w, latch, run.outputs);
-    for (int k = 0; k < w.times; ++k, time_ns += run.spacing_ns) {
-      events[n++] = {RegisterBlock::kGpio,
-                     w.offset,
-                     w.value,
-                     time_ns,
-                     {latch & run.outputs, run.driven, run.pwm_high}};
+    uint64_t first_ns, last_ns;
+    const HeaderLines lines = walk.Next(&first_ns, &last_ns);
+    for (int k = 0; k < w.times; ++k) {
+      events[n++] = {RegisterBlock::kGpio, w.offset, w.value,
+                     first_ns + k * run.spacing_ns, lines};
       if (n == emulated::kQueuedWrites) {
         OnRegisterWrites(events, n);
         n = 0;

@@ -107,6 +107,34 @@ struct LevelChangeRun {
   gpio_bits_t pwm_high;
 };
 
+// A run entry by entry: the lines after each and the times of the first and
+// the last of its writes. Holds copies of the run's fields, so that a
+// caller's stores cannot be taken to change them.
+struct LevelChangeWalk {
+  explicit LevelChangeWalk(const LevelChangeRun& run)
+      : next(run.writes),
+        time_ns(run.first_ns),
+        spacing_ns(run.spacing_ns),
+        latch(run.latch_before),
+        outputs(run.outputs),
+        driven(run.driven),
+        pwm_high(run.pwm_high) {}
+  HeaderLines Next(uint64_t* first_ns, uint64_t* last_ns) {
+    const LevelChangeRun::Write& w = *next++;
+    latch = LevelChangeRun::Latch(w, latch, outputs);
+    *first_ns = time_ns;
+    *last_ns = time_ns + (w.times - 1) * spacing_ns;
+    time_ns = *last_ns + spacing_ns;
+    return {latch & outputs, driven, pwm_high};
+  }
+
+  const LevelChangeRun::Write* next;
+  uint64_t time_ns;
+  const uint64_t spacing_ns;
+  gpio_bits_t latch;
+  const gpio_bits_t outputs, driven, pwm_high;
+};
+
 // Gets every register write of the library, in program order, with its time,
 // after the board applied it (so EmulatedBoard::Levels() already shows its
 // effect). By default on the writing thread, at the write. An observer that
